@@ -1,0 +1,60 @@
+// The console: the seven PC BIOS screen and keyboard operations the viewer uses, and nothing
+// else. The viewer core reaches the screen and keyboard only through this interface, so the same
+// core runs on the in-memory console of the tests, on a terminal, and (through the emulator) is
+// compared with the real 8086 program.
+#pragma once
+
+#include <cstdint>
+
+namespace selfview {
+
+inline constexpr int kScreenRows = 25;
+inline constexpr int kScreenColumns = 80;
+
+struct Cursor {
+  std::uint8_t row = 0;
+  std::uint8_t column = 0;
+  bool operator==(const Cursor&) const = default;
+};
+
+/// A rectangle of the screen, corners included, as the BIOS scroll calls take it.
+struct Window {
+  std::uint8_t top;
+  std::uint8_t left;
+  std::uint8_t bottom;
+  std::uint8_t right;
+};
+
+/// One keystroke as the BIOS keyboard service reports it. Keys without a character (arrows,
+/// function keys) come with character code 0.
+struct Keystroke {
+  std::uint8_t scan_code = 0;
+  std::uint8_t char_code = 0;
+  bool operator==(const Keystroke&) const = default;
+};
+
+class Console {
+ public:
+  virtual ~Console() = default;
+
+  /// INT 10h/02h: the next write lands here; the visible cursor moves here.
+  virtual void set_cursor(Cursor at) = 0;
+  /// INT 10h/03h: where earlier output left the cursor.
+  virtual Cursor read_cursor() = 0;
+  /// INT 10h/06h: moves the window's rows up by count and blanks the rows freed at the bottom
+  /// in fill; count 0 (or one at least the window's height) blanks the whole window.
+  virtual void scroll_up(std::uint8_t count, std::uint8_t fill, Window window) = 0;
+  /// INT 10h/07h: as scroll_up, downwards; the rows freed at the top are blanked.
+  virtual void scroll_down(std::uint8_t count, std::uint8_t fill, Window window) = 0;
+  /// INT 10h/09h: writes character and attribute into count cells from the cursor on; the
+  /// cursor does not move and no code is acted on.
+  virtual void write_char_attr(std::uint8_t character, std::uint8_t attribute,
+                               std::uint16_t count) = 0;
+  /// INT 10h/0Eh: writes at the cursor in the attribute already there and advances; acts on
+  /// CR, LF, BS and BEL, and scrolls the whole screen past the bottom row.
+  virtual void teletype(std::uint8_t character) = 0;
+  /// INT 16h/00h: waits for a keystroke.
+  virtual Keystroke read_key() = 0;
+};
+
+}  // namespace selfview

@@ -1,0 +1,70 @@
+// The PC keyboard as the BIOS reports it: the (scan code, character code) pair of each key, and
+// key scripts written by name ("Down PgDn F1 t Ctrl+T Shift+F1").
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/console.h"
+
+namespace selfview::keyboard {
+
+// Scan codes of the keys without a character, and of the keys the line editor tests.
+inline constexpr std::uint8_t kScanEsc = 0x01;
+inline constexpr std::uint8_t kScanBackspace = 0x0E;
+inline constexpr std::uint8_t kScanTab = 0x0F;
+inline constexpr std::uint8_t kScanEnter = 0x1C;
+inline constexpr std::uint8_t kScanSpace = 0x39;
+inline constexpr std::uint8_t kScanF1 = 0x3B;
+inline constexpr std::uint8_t kScanF10 = 0x44;
+inline constexpr std::uint8_t kScanHome = 0x47;
+inline constexpr std::uint8_t kScanUp = 0x48;
+inline constexpr std::uint8_t kScanPgUp = 0x49;
+inline constexpr std::uint8_t kScanLeft = 0x4B;
+inline constexpr std::uint8_t kScanRight = 0x4D;
+inline constexpr std::uint8_t kScanEnd = 0x4F;
+inline constexpr std::uint8_t kScanDown = 0x50;
+inline constexpr std::uint8_t kScanPgDn = 0x51;
+inline constexpr std::uint8_t kScanIns = 0x52;
+inline constexpr std::uint8_t kScanDel = 0x53;
+inline constexpr std::uint8_t kScanShiftF1 = 0x54;
+inline constexpr std::uint8_t kScanCtrlF1 = 0x5E;
+inline constexpr std::uint8_t kScanAltF1 = 0x68;
+
+inline constexpr Keystroke kEsc{kScanEsc, 0x1B};
+inline constexpr Keystroke kEnter{kScanEnter, 0x0D};
+inline constexpr Keystroke kBackspace{kScanBackspace, 0x08};
+inline constexpr Keystroke kTab{kScanTab, 0x09};
+inline constexpr Keystroke kSpace{kScanSpace, ' '};
+inline constexpr Keystroke kHome{kScanHome, 0};
+inline constexpr Keystroke kUp{kScanUp, 0};
+inline constexpr Keystroke kPgUp{kScanPgUp, 0};
+inline constexpr Keystroke kLeft{kScanLeft, 0};
+inline constexpr Keystroke kRight{kScanRight, 0};
+inline constexpr Keystroke kEnd{kScanEnd, 0};
+inline constexpr Keystroke kDown{kScanDown, 0};
+inline constexpr Keystroke kPgDn{kScanPgDn, 0};
+inline constexpr Keystroke kIns{kScanIns, 0};
+inline constexpr Keystroke kDel{kScanDel, 0};
+
+/// F1 to F10, n from 1 to 10.
+constexpr Keystroke function_key(int n) {
+  return {static_cast<std::uint8_t>(kScanF1 + n - 1), 0};
+}
+
+/// The key that types printable ASCII character c on a US keyboard (with Shift where needed),
+/// or nothing for other bytes.
+std::optional<Keystroke> key_for_char(char c);
+
+/// One key by name: a single printable character; Left Right Up Down Home End PgUp PgDn Ins
+/// Del Esc Enter Backspace Tab Space F1 ... F10; each optionally behind Shift+, Ctrl+ or Alt+.
+std::optional<Keystroke> key_by_name(std::string_view name);
+
+/// A script of key names separated by blanks. On an unknown name, returns nothing and says
+/// which in error.
+std::optional<std::vector<Keystroke>> parse_key_script(std::string_view script,
+                                                       std::string* error);
+
+}  // namespace selfview::keyboard

@@ -1,0 +1,251 @@
+#include "image/document_image.h"
+
+#include <algorithm>
+#include <array>
+#include <string_view>
+
+namespace selfview {
+namespace {
+
+using namespace image_map;
+
+constexpr std::uint8_t kCr = 0x0D;
+constexpr std::uint8_t kLf = 0x0A;
+
+// A near call to viewer_loop at the start of the code region, then INT 20h, whose operand 0x20
+// opens the banner as a blank.
+constexpr std::uint8_t kEntryPair[] = {0xE8, 0x3A, 0x01, 0xCD, 0x20};
+static_assert(code_region.address - (entry_pair.address + 3) == 0x013A);
+
+// The notice area between the banner's opening blank and its closing lines. A CR and four blanks
+// first hide the glyphs of the entry pair on a screen; the notice lines (189 bytes with their
+// line ends) follow; a line of blanks then sets them apart from the closing lines.
+constexpr std::string_view kNoticeLead = "\r    \r\n";
+constexpr std::string_view kNoticeLines =
+    "This file is a packaged document: a text joined with a small\r\n"
+    "program that shows it on the screen, page by page, in colour.\r\n"
+    "It was made by selfview, which can also unpack the text again.\r\n";
+constexpr std::string_view kNoticeTail = "                             \r\n";
+static_assert(kNoticeLines.size() == 189);
+static_assert(kNoticeLead.size() + kNoticeLines.size() + kNoticeTail.size() == notice_area.size);
+
+constexpr std::string_view kViewLine = "To view the contents of this file\r\n";
+constexpr std::string_view kNameLine = "enter the name of the file from the DOS prompt.\r\n";
+constexpr std::uint8_t kEndOfText = 0x1A;
+static_assert(kViewLine.size() == banner_view_line.size);
+static_assert(kNameLine.size() == banner_name_line.size);
+
+constexpr std::string_view kWritePrompt =
+    "  If you want to write to a file enter the file name.\r\n"
+    "  If you want to print the file enter LPT1 or LPT2\r\n\n"
+    "  ENTER: $";
+static_assert(kWritePrompt.size() == write_prompt.size);
+
+// The go-to-line and find prompts: a CR, the words, blanks to 79 characters, a closing NUL.
+constexpr std::string_view kGotoWords = "Enter line number:";
+constexpr std::string_view kFindWords = "Enter string:";
+constexpr std::size_t kPromptWidth = 79;
+
+// The status row, 80 bytes: the Row digits at 67 to 70, the Col digits at 76 to 78.
+constexpr std::string_view kStatusTemplate =
+    "(Esc) to Exit     (T) to Print     "
+    "\x1B\x1A\x20\x18\x19"
+    " PgUp PgDn Home End    Row 0000 Col 000 ";
+static_assert(kStatusTemplate.size() == status_template.size);
+static_assert(kStatusTemplate.substr(kRowDigitsFirst, kRowDigitCount) == "0000");
+static_assert(kStatusTemplate.substr(kColDigitsFirst, kColDigitCount) == "000");
+
+constexpr std::uint8_t kCommandKeys[] = {0x4B, 0x4D, 0x47, 0x4F, 0x01, 0x49, 0x51,
+                                         0x50, 0x48, 0x14, 0x21, 0x2E, 0x31};
+static_assert(sizeof kCommandKeys == command_key_table.size);
+
+constexpr std::uint8_t kStartAttribute = 0x07;
+constexpr std::uint8_t kReservedBlank = 0x20;
+
+class ImageWriter {
+ public:
+  explicit ImageWriter(std::vector<std::uint8_t>& image) : image_(image) {}
+
+  void put(Address at, std::span<const std::uint8_t> bytes) {
+    std::copy(bytes.begin(), bytes.end(), image_.begin() + (at - kImageBase));
+  }
+  void put(Address at, std::string_view text) {
+    put(at, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+  }
+  void put_byte(Address at, std::uint8_t value) { image_[at - kImageBase] = value; }
+  void put_word(Address at, std::uint16_t value) {
+    put_byte(at, static_cast<std::uint8_t>(value));
+    put_byte(static_cast<Address>(at + 1), static_cast<std::uint8_t>(value >> 8));
+  }
+  void fill(const Region& region, std::uint8_t value) {
+    std::fill_n(image_.begin() + region.image_offset(), region.size, value);
+  }
+  void put_prompt(const Region& region, std::string_view words) {
+    fill(region, ' ');
+    put_byte(region.address, kCr);
+    put(static_cast<Address>(region.address + 1), words);
+    put_byte(static_cast<Address>(region.address + 1 + kPromptWidth), 0);
+  }
+  void put_field(const Region& region, std::uint8_t max) {
+    fill(region, 0);
+    put_byte(region.address, max);
+  }
+
+ private:
+  std::vector<std::uint8_t>& image_;
+};
+
+std::string hex(std::uint32_t value) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string out = "0x0000";
+  for (int i = 5; i >= 2; --i, value >>= 4) out[static_cast<std::size_t>(i)] = kDigits[value & 0xF];
+  return out;
+}
+
+std::string where(std::size_t text_offset) {
+  return "text byte " + std::to_string(text_offset) + " (image offset " +
+         std::to_string(kFixedPartSize + text_offset) + ")";
+}
+
+}  // namespace
+
+std::optional<ImageProblem> check_text(std::span<const std::uint8_t> text) {
+  if (text.empty()) return ImageProblem{2, "rule 2: the text is empty"};
+  std::size_t lines = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == kCr && (i + 1 == text.size() || text[i + 1] != kLf)) {
+      return ImageProblem{2, "rule 2: CR without LF at " + where(i) + ", line " +
+                                 std::to_string(lines + 1)};
+    }
+    if (text[i] == kLf) {
+      if (i == 0 || text[i - 1] != kCr) {
+        return ImageProblem{2, "rule 2: LF without CR at " + where(i) + ", line " +
+                                   std::to_string(lines + 1)};
+      }
+      ++lines;
+    }
+  }
+  if (text.back() != kLf) {
+    return ImageProblem{2, "rule 2: the last line (line " + std::to_string(lines + 1) +
+                               ") does not end with CR LF"};
+  }
+  const std::uint32_t size = image_size_for(static_cast<std::uint32_t>(text.size()),
+                                            static_cast<std::uint32_t>(lines));
+  if (text.size() > kMaxImageSize || size > kMaxImageSize) {
+    return ImageProblem{6, "rule 6: the image would be " + std::to_string(size) +
+                               " bytes, " + std::to_string(size - kMaxImageSize) +
+                               " more than the " + std::to_string(kMaxImageSize) +
+                               " that fit below the stack"};
+  }
+  return std::nullopt;
+}
+
+std::vector<std::uint8_t> build_fixed_part(std::span<const std::uint8_t, kCodeRegionSize> code,
+                                           std::span<const std::uint8_t, kTitleRowSize> title) {
+  std::vector<std::uint8_t> image(kFixedPartSize, 0);
+  ImageWriter w(image);
+  w.put(entry_pair.address, kEntryPair);
+  w.put(notice_area.address, kNoticeLead);
+  w.put(static_cast<Address>(notice_area.address + kNoticeLead.size()), kNoticeLines);
+  w.put(static_cast<Address>(banner_view_line.address - kNoticeTail.size()), kNoticeTail);
+  w.put(banner_view_line.address, kViewLine);
+  w.put(banner_name_line.address, kNameLine);
+  w.put_byte(banner_end_mark.address, kEndOfText);
+  w.put(code_region.address, code);
+  w.put(write_prompt.address, kWritePrompt);
+  w.put_field(file_name_field, kFileNameFieldMax);
+  w.put_byte(current_attribute.address, kStartAttribute);
+  w.put(status_template.address, kStatusTemplate);
+  w.fill(reserved_c, kReservedBlank);
+  w.put(command_key_table.address, kCommandKeys);
+  w.put(title_row.address, title);
+  w.put_field(search_field, kSearchFieldMax);
+  w.put_prompt(goto_prompt, kGotoWords);
+  w.put_field(line_number_field, kLineNumberFieldMax);
+  w.put_prompt(find_prompt, kFindWords);
+  w.put_word(line_table.address, kTextStart);
+  w.put_word(line_entry_count.address, 1);
+  return image;
+}
+
+std::vector<std::uint8_t> build_image(std::span<const std::uint8_t> text,
+                                      std::span<const std::uint8_t, kCodeRegionSize> code,
+                                      std::span<const std::uint8_t, kTitleRowSize> title) {
+  std::vector<std::uint8_t> image = build_fixed_part(code, title);
+  image.insert(image.end(), text.begin(), text.end());
+  std::vector<Address> starts{kTextStart};
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == kLf) starts.push_back(static_cast<Address>(kTextStart + i + 1));
+  }
+  for (const Address a : starts) {
+    image.push_back(static_cast<std::uint8_t>(a));
+    image.push_back(static_cast<std::uint8_t>(a >> 8));
+  }
+  ImageWriter w(image);
+  w.put_word(text_length.address, static_cast<std::uint16_t>(text.size()));
+  w.put_word(line_entry_count.address, static_cast<std::uint16_t>(starts.size()));
+  w.put_word(line_table.address, static_cast<Address>(kTextStart + text.size()));
+  return image;
+}
+
+std::optional<ImageProblem> validate_image(std::span<const std::uint8_t> image) {
+  if (image.size() < kFixedPartSize) {
+    return ImageProblem{6, "rule 6: the image is " + std::to_string(image.size()) +
+                               " bytes, shorter than its fixed part of " +
+                               std::to_string(kFixedPartSize)};
+  }
+  const auto word_at = [&](std::size_t offset) {
+    return static_cast<std::uint16_t>(image[offset] | image[offset + 1] << 8);
+  };
+  const std::uint32_t length = word_at(text_length.image_offset());
+  const std::uint32_t entries = word_at(line_entry_count.image_offset());
+  const std::uint32_t table = word_at(line_table.image_offset());
+  const std::uint32_t expected_size = kFixedPartSize + length + 2 * entries;
+  if (image.size() != expected_size) {
+    return ImageProblem{6, "rule 6: the image is " + std::to_string(image.size()) +
+                               " bytes, but text_length " + std::to_string(length) +
+                               " and line_entry_count " + std::to_string(entries) +
+                               " make it " + std::to_string(expected_size)};
+  }
+  if (image.size() > kMaxImageSize) {
+    return ImageProblem{6, "rule 6: the image is " + std::to_string(image.size()) +
+                               " bytes, " + std::to_string(image.size() - kMaxImageSize) +
+                               " more than the " + std::to_string(kMaxImageSize) +
+                               " that fit below the stack"};
+  }
+  if (table != kTextStart + length) {
+    return ImageProblem{3, "rule 3: line_table is " + hex(table) + ", not " +
+                               hex(kTextStart + length) + " (0x0CF5 + text_length)"};
+  }
+  const auto text = image.subspan(kFixedPartSize, length);
+  if (auto problem = check_text(text); problem && problem->rule == 2) return problem;
+  const auto lf_count = static_cast<std::uint32_t>(std::count(text.begin(), text.end(), kLf));
+  if (entries != lf_count + 1) {
+    return ImageProblem{4, "rule 4: line_entry_count is " + std::to_string(entries) +
+                               ", but the text has " + std::to_string(lf_count) +
+                               " line ends, so it must be " + std::to_string(lf_count + 1)};
+  }
+  std::uint32_t expected = kTextStart;
+  std::uint32_t entry = 0;
+  const std::size_t table_offset = kFixedPartSize + length;
+  for (std::size_t i = 0; i <= text.size(); ++i) {
+    if (i == 0 || text[i - 1] == kLf) {
+      expected = kTextStart + static_cast<std::uint32_t>(i);
+      const std::uint16_t stored = word_at(table_offset + 2 * entry);
+      if (stored != expected) {
+        return ImageProblem{5, "rule 5: LineTable entry " + std::to_string(entry) + " is " +
+                                   hex(stored) + ", but line " + std::to_string(entry) +
+                                   " starts at " + hex(expected)};
+      }
+      ++entry;
+    }
+  }
+  return std::nullopt;
+}
+
+std::span<const std::uint8_t, kCodeRegionSize> blank_code_region() {
+  static constexpr std::array<std::uint8_t, kCodeRegionSize> kBlank{};
+  return kBlank;
+}
+
+}  // namespace selfview

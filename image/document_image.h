@@ -1,0 +1,65 @@
+// Building a document image from a text, and checking that an image obeys the layout's rules.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "image/image_map.h"
+
+namespace selfview {
+
+/// Room left free between the end of the image and the top of the stack at 0xFFFE. The viewer
+/// itself needs 38 bytes there (return addresses, saved registers, one BIOS call's frame). On top
+/// of it run the BIOS video and keyboard services, the DOS entry code of INT 21h, which saves the
+/// caller's registers on the caller's stack before it switches to its own, and whatever hardware
+/// interrupt handlers and resident programs fire meanwhile (timer, keyboard, disk), each pushing
+/// its frame and registers. DOS itself asks a program for 256 bytes of stack; we keep twice that,
+/// so a document stays safe under a busy set of resident programs and still loses little text.
+inline constexpr std::uint16_t kStackReserve = 512;
+/// The initial stack pointer that DOS gives a packaged document.
+inline constexpr std::uint32_t kStackTop = 0xFFFE;
+/// The largest image: its last byte stays below kStackTop - kStackReserve.
+inline constexpr std::uint32_t kMaxImageSize = kStackTop - kStackReserve - image_map::kImageBase;
+
+/// Bytes of the 8086 code region, and the title row's width.
+inline constexpr std::size_t kCodeRegionSize = image_map::code_region.size;
+inline constexpr std::size_t kTitleRowSize = image_map::title_row.size;
+
+/// The image size that a text of text_length bytes with line_count lines gives.
+constexpr std::uint32_t image_size_for(std::uint32_t text_length, std::uint32_t line_count) {
+  return image_map::kFixedPartSize + text_length + 2 * (line_count + 1);
+}
+
+/// A broken rule: its number and a sentence that says where it broke.
+struct ImageProblem {
+  int rule;
+  std::string message;
+};
+
+/// Checks a document text: the text rule (not empty; CR and LF only as CR LF; ends with CR LF)
+/// and the size rule (the image it makes stays below the stack). Nothing when it is fine.
+std::optional<ImageProblem> check_text(std::span<const std::uint8_t> text);
+
+/// The fixed part of every image: entry pair, banner, the given code region, the fixed data with
+/// this title row, and a DocumentHeader describing no text yet.
+std::vector<std::uint8_t> build_fixed_part(std::span<const std::uint8_t, kCodeRegionSize> code,
+                                           std::span<const std::uint8_t, kTitleRowSize> title_row);
+
+/// The whole image for a text that check_text accepts: fixed part, text, LineTable.
+std::vector<std::uint8_t> build_image(std::span<const std::uint8_t> text,
+                                      std::span<const std::uint8_t, kCodeRegionSize> code,
+                                      std::span<const std::uint8_t, kTitleRowSize> title_row);
+
+/// Checks an image against the text, LineTable and size rules (2 to 6). The code region and the
+/// fixed data are not examined, so an image made by another tool that obeys the layout passes.
+/// Reads nothing outside the span, whatever it holds.
+std::optional<ImageProblem> validate_image(std::span<const std::uint8_t> image);
+
+/// A code region of zeros with the dispatch table empty and insert_mode 0, for images that carry
+/// no 8086 viewer (the viewer core never runs the code region).
+std::span<const std::uint8_t, kCodeRegionSize> blank_code_region();
+
+}  // namespace selfview

@@ -1,0 +1,199 @@
+#include "image/document_image.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <functional>
+#include <string>
+
+#include "image/program_segment.h"
+
+namespace selfview {
+namespace {
+
+using namespace image_map;
+
+std::vector<std::uint8_t> bytes(std::string_view s) { return {s.begin(), s.end()}; }
+
+std::array<std::uint8_t, kTitleRowSize> title(std::string_view text) {
+  std::array<std::uint8_t, kTitleRowSize> row{};
+  std::copy(text.begin(), text.end(), row.begin() + 16);
+  return row;
+}
+
+std::vector<std::uint8_t> image_for(std::string_view text) {
+  const auto t = bytes(text);
+  return build_image(t, blank_code_region(), title("A title"));
+}
+
+std::vector<std::uint8_t> region_of(const std::vector<std::uint8_t>& image, const Region& r) {
+  const auto first = image.begin() + r.image_offset();
+  return {first, first + r.size};
+}
+
+TEST(BuildImage, TwoLineExampleHasTheStatedHeaderAndLineTable) {
+  const auto image = image_for("AB\r\n\r\n");
+  ASSERT_EQ(image.size(), 3073u);
+  ProgramSegment segment;
+  segment.load_image(image);
+  EXPECT_EQ(segment.text_length(), 6);
+  EXPECT_EQ(segment.line_entry_count(), 3);
+  EXPECT_EQ(segment.line_table(), 0x0CFB);
+  EXPECT_EQ(segment.line_start(0), 0x0CF5);
+  EXPECT_EQ(segment.line_start(1), 0x0CF9);
+  EXPECT_EQ(segment.line_start(2), 0x0CFB);
+  EXPECT_EQ(segment.top_line(), 0);
+  EXPECT_EQ(segment.column_offset(), 0);
+  EXPECT_EQ(segment.draw_row(), 0);
+  EXPECT_EQ(segment.current_attribute(), 0x07);
+  EXPECT_EQ(segment.insert_mode(), 0);
+  EXPECT_EQ(segment.search_length(), 0);
+  EXPECT_EQ(segment.draw_line_end(0), 0x0CF7);
+  EXPECT_EQ(segment.search_line_end(1), 0x0CF9);
+  EXPECT_FALSE(validate_image(image).has_value());
+}
+
+TEST(BuildImage, FixedPartHoldsTheViewersDataByteForByte) {
+  const auto image = image_for("x\r\n");
+  const auto prompt = [](std::string_view words) {
+    std::string p = "\r" + std::string(words);
+    p.resize(80, ' ');
+    p += '\0';
+    return bytes(p);
+  };
+  const auto field = [](std::uint8_t max) {
+    std::vector<std::uint8_t> f(max + 2u, 0);
+    f[0] = max;
+    return f;
+  };
+  struct Case {
+    Region region;
+    std::vector<std::uint8_t> expected;
+  };
+  const Case cases[] = {
+      {entry_pair, {0xE8, 0x3A, 0x01, 0xCD, 0x20}},
+      {banner_view_line, bytes("To view the contents of this file\r\n")},
+      {banner_name_line, bytes("enter the name of the file from the DOS prompt.\r\n")},
+      {banner_end_mark, {0x1A}},
+      {reserved_a, {0, 0, 0, 0}},
+      {write_prompt, bytes("  If you want to write to a file enter the file name.\r\n"
+                           "  If you want to print the file enter LPT1 or LPT2\r\n\n"
+                           "  ENTER: $")},
+      {file_name_field, field(64)},
+      {reserved_b, {0}},
+      {current_attribute, {0x07}},
+      {status_template, bytes("(Esc) to Exit     (T) to Print     \x1B\x1A \x18\x19"
+                              " PgUp PgDn Home End    Row 0000 Col 000 ")},
+      {reserved_c, std::vector<std::uint8_t>(21, 0x20)},
+      {command_key_table,
+       {0x4B, 0x4D, 0x47, 0x4F, 0x01, 0x49, 0x51, 0x50, 0x48, 0x14, 0x21, 0x2E, 0x31}},
+      {reserved_d, {0}},
+      {title_row, [] { auto t = title("A title"); return std::vector<std::uint8_t>(t.begin(), t.end()); }()},
+      {search_length, {0, 0}},
+      {search_field, field(63)},
+      {goto_prompt, prompt("Enter line number:")},
+      {line_number_field, field(4)},
+      {find_prompt, prompt("Enter string:")},
+      {document_header, {0, 0, 0, 0, 0, 0, 3, 0, 2, 0, 0xF8, 0x0C}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.region.name);
+    EXPECT_EQ(region_of(image, c.region), c.expected);
+  }
+}
+
+TEST(BuildImage, BannerListsAsTextUpToItsOnlyEndMark) {
+  const auto image = image_for("x\r\n");
+  const auto banner_bytes = region_of(image, banner);
+  EXPECT_EQ(std::count(banner_bytes.begin(), banner_bytes.end(), 0x1A), 1);
+  EXPECT_EQ(banner_bytes.back(), 0x1A);
+  for (const std::uint8_t b : region_of(image, notice_area)) {
+    EXPECT_TRUE(b == '\r' || b == '\n' || (b >= 0x20 && b < 0x7F)) << int{b};
+  }
+}
+
+TEST(CheckText, RefusesBrokenLineStructureAndSaysWhere) {
+  struct Case {
+    std::string text;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"", "rule 2: the text is empty"},
+      {"ab\rc\r\n", "rule 2: CR without LF at text byte 2 (image offset 3063), line 1"},
+      {"ab\r\nc\nd\r\n", "rule 2: LF without CR at text byte 5 (image offset 3066), line 2"},
+      {"ab\r\ncd", "rule 2: the last line (line 2) does not end with CR LF"},
+      {"ab\r\ncd\r", "rule 2: CR without LF at text byte 6 (image offset 3067), line 2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const auto problem = check_text(bytes(c.text));
+    ASSERT_TRUE(problem.has_value());
+    EXPECT_EQ(problem->message, c.message);
+  }
+}
+
+TEST(CheckText, SizeLimitFallsBetweenTheLargestTextThatFitsAndOneByteMore) {
+  // One long line: image = fixed part + text + two LineTable entries.
+  const std::size_t fits = kMaxImageSize - kFixedPartSize - 4;
+  std::string text(fits - 2, 'x');
+  text += "\r\n";
+  EXPECT_FALSE(check_text(bytes(text)).has_value());
+  text.insert(0, "y");
+  const auto problem = check_text(bytes(text));
+  ASSERT_TRUE(problem.has_value());
+  EXPECT_EQ(problem->message,
+            "rule 6: the image would be 64767 bytes, 1 more than the 64766 that fit below the "
+            "stack");
+}
+
+TEST(ValidateImage, NamesTheRuleAndPlaceOfEachDamage) {
+  const auto good = image_for("ab\r\n\r\ncd\r\n");  // LineTable at offset 3061 + 10
+  const auto put_word = [](std::vector<std::uint8_t>& image, std::size_t at, std::uint16_t v) {
+    image[at] = static_cast<std::uint8_t>(v);
+    image[at + 1] = static_cast<std::uint8_t>(v >> 8);
+  };
+  struct Case {
+    const char* what;
+    std::function<void(std::vector<std::uint8_t>&)> damage;
+    ImageProblem expected;
+  };
+  const Case cases[] = {
+      {"truncated to the fixed part", [](auto& i) { i.resize(100); },
+       {6, "rule 6: the image is 100 bytes, shorter than its fixed part of 3061"}},
+      {"one byte cut", [](auto& i) { i.pop_back(); },
+       {6, "rule 6: the image is 3078 bytes, but text_length 10 and line_entry_count 4 make it "
+           "3079"}},
+      {"line_table moved", [&](auto& i) { put_word(i, line_table.image_offset(), 0x0D00); },
+       {3, "rule 3: line_table is 0x0D00, not 0x0CFF (0x0CF5 + text_length)"}},
+      {"LF without CR", [](auto& i) { i[kFixedPartSize + 8] = 'x'; },
+       {2, "rule 2: LF without CR at text byte 9 (image offset 3070), line 3"}},
+      {"a LineTable entry off", [&](auto& i) { put_word(i, kFixedPartSize + 10 + 4, 0x0CFA); },
+       {5, "rule 5: LineTable entry 2 is 0x0CFA, but line 2 starts at 0x0CFB"}},
+  };
+  EXPECT_FALSE(validate_image(good).has_value());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto image = good;
+    c.damage(image);
+    const auto problem = validate_image(image);
+    ASSERT_TRUE(problem.has_value());
+    EXPECT_EQ(problem->rule, c.expected.rule);
+    EXPECT_EQ(problem->message, c.expected.message);
+  }
+}
+
+TEST(ValidateImage, CountsLineEndsAgainstLineEntryCount) {
+  auto image = image_for("ab\r\ncd\r\n");
+  // Claim three lines and grow the table to match the size rule.
+  image[line_entry_count.image_offset()] = 4;
+  image.push_back(0);
+  image.push_back(0);
+  const auto problem = validate_image(image);
+  ASSERT_TRUE(problem.has_value());
+  EXPECT_EQ(problem->message,
+            "rule 4: line_entry_count is 4, but the text has 2 line ends, so it must be 3");
+}
+
+}  // namespace
+}  // namespace selfview

@@ -1,0 +1,48 @@
+#include "image/program_segment.h"
+
+#include <algorithm>
+#include <cassert>
+
+namespace selfview {
+
+std::uint8_t InputField::max() const { return segment_->byte(address_); }
+
+std::uint8_t InputField::content(int i) const {
+  return segment_->byte(static_cast<Address>(content_address() + i));
+}
+
+void InputField::set_content(int i, std::uint8_t value) {
+  segment_->set_byte(static_cast<Address>(content_address() + i), value);
+}
+
+int InputField::text_length() const {
+  int n = 0;
+  while (n < max() && content(n) != 0) ++n;
+  return n;
+}
+
+void ProgramSegment::load_image(std::span<const std::uint8_t> image) {
+  assert(image.size() <= kSize - image_map::kImageBase);
+  std::copy(image.begin(), image.end(), bytes_.begin() + image_map::kImageBase);
+}
+
+namespace {
+constexpr std::uint8_t kCr = 0x0D;
+constexpr std::uint8_t kLf = 0x0A;
+}  // namespace
+
+Address ProgramSegment::draw_line_end(int i) const {
+  Address a = line_start(i);
+  const Address end = text_end();
+  while (a < end && bytes_[a] != kCr && bytes_[a] != kLf) ++a;
+  return a;
+}
+
+Address ProgramSegment::search_line_end(int i) const {
+  Address a = line_start(i);
+  const Address end = text_end();
+  while (a < end && bytes_[a] != kCr) ++a;
+  return a;
+}
+
+}  // namespace selfview
