@@ -1,0 +1,72 @@
+// The console on a real terminal (ncursesw): the BIOS screen kept as a model in memory, shown at
+// the terminal's top left, and the terminal's keys read as PC keystrokes.
+#pragma once
+
+#include <memory>
+#include <stdexcept>
+
+#include "console/bios_screen.h"
+#include "console/console.h"
+
+namespace selfview {
+
+/// The terminal cannot be used: input or output is not a terminal, or its type is unknown.
+class TerminalError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+/// A signal that ends the program (SIGTERM, SIGHUP, SIGINT, SIGQUIT) arrived while the viewer
+/// ran. Thrown out of read_key so that the stack unwinds and the terminal is restored; whoever
+/// catches it ends the program by that signal.
+class TerminalSignal : public std::runtime_error {
+ public:
+  explicit TerminalSignal(int signal_number);
+  int signal_number() const { return signal_number_; }
+
+ private:
+  int signal_number_;
+};
+
+class TerminalConsole : public Console {
+ public:
+  /// Takes over the terminal on standard input and output: raw mode (Ctrl+C, Ctrl+S and Ctrl+Q
+  /// are keys, not signals or flow control), no echo, the screen cleared, the cursor visible.
+  /// Throws TerminalError, with the terminal untouched, when that is not possible.
+  TerminalConsole();
+  /// Gives the terminal back exactly as it was found.
+  ~TerminalConsole() override;
+  TerminalConsole(const TerminalConsole&) = delete;
+  TerminalConsole& operator=(const TerminalConsole&) = delete;
+
+  /// The BIOS operations act on the model only; nothing reaches the terminal until read_key.
+  void set_cursor(Cursor at) override { screen_.set_cursor(at); }
+  Cursor read_cursor() override { return screen_.cursor(); }
+  void scroll_up(std::uint8_t count, std::uint8_t fill, Window window) override {
+    screen_.scroll_up(count, fill, window);
+  }
+  void scroll_down(std::uint8_t count, std::uint8_t fill, Window window) override {
+    screen_.scroll_down(count, fill, window);
+  }
+  void write_char_attr(std::uint8_t character, std::uint8_t attribute,
+                       std::uint16_t count) override {
+    screen_.write_char_attr(character, attribute, count);
+  }
+  void teletype(std::uint8_t character) override { screen_.teletype(character); }
+
+  /// Sends the cells changed since the last key wait and the cursor to the terminal, then waits
+  /// for a key the PC keyboard has a pair for. While the terminal is smaller than 80 x 25 it
+  /// shows what size it needs instead, and takes only Esc; a resize redraws the whole screen.
+  /// Throws TerminalSignal when an ending signal arrives.
+  Keystroke read_key() override;
+
+  const BiosScreen& screen() const { return screen_; }
+
+ private:
+  struct Terminal;  // the ncurses side, kept out of this header
+
+  BiosScreen screen_;
+  std::unique_ptr<Terminal> terminal_;
+};
+
+}  // namespace selfview
