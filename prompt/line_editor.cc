@@ -134,6 +134,12 @@ void draw_field(Viewer& v, InputField field) {
   v.console.set_cursor(first);
 }
 
+void show_prompt(Viewer& v, const image_map::Region& prompt) {
+  for (Address a = prompt.address; a < prompt.end() && v.segment.byte(a) != 0; ++a) {
+    v.console.teletype(v.segment.byte(a));
+  }
+}
+
 void clear_field(InputField field) {
   for (int i = 0; i < field.max(); ++i)
     field.set_content(i, 0);

@@ -33,6 +33,10 @@ FieldExit edit_field(Viewer& v, InputField field);
 /// max characters), all in kFieldAttribute. The cursor ends where it was.
 void draw_field(Viewer& v, InputField field);
 
+/// Writes a zero-ended prompt of the image with teletype output, up to its closing zero byte,
+/// in the attributes already on screen.
+void show_prompt(Viewer& v, const image_map::Region& prompt);
+
 /// Sets all max content bytes to 0; the terminator is left alone.
 void clear_field(InputField field);
 

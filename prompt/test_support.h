@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
+#include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -73,6 +75,24 @@ inline std::string record_of(std::uint8_t max, std::string_view content) {
   r[0] = static_cast<char>(max);
   r.replace(1, content.size(), content);
   return r;
+}
+
+/// A document of `count` lines, "Line 0000" to "Line <count - 1>" (four digits, the index),
+/// except those given in `lines` by index. Every line ends with CR LF.
+inline std::string numbered_document(int count, const std::map<int, std::string>& lines = {}) {
+  std::string text;
+  for (int i = 0; i < count; ++i) {
+    const auto it = lines.find(i);
+    if (it != lines.end()) {
+      text += it->second;
+    } else {
+      char line[16];
+      std::snprintf(line, sizeof line, "Line %04d", i);
+      text += line;
+    }
+    text += "\r\n";
+  }
+  return text;
 }
 
 }  // namespace selfview::testing
