@@ -14,6 +14,7 @@
 #include "console/keyboard.h"
 #include "image/document_image.h"
 #include "image/program_segment.h"
+#include "viewer/test_viewer.h"
 
 namespace selfview::testing {
 
@@ -21,15 +22,13 @@ inline std::vector<std::uint8_t> bytes(std::string_view s) {
   return {s.begin(), s.end()};
 }
 
-/// A program segment holding the image of `text`, as DOS would load it.
+/// A program segment holding the image of `text`, as DOS would load it, with the title of
+/// every test document.
 inline std::unique_ptr<ProgramSegment> load_document(std::string_view text) {
   const auto t = bytes(text);
   if (const auto problem = check_text(t)) throw std::invalid_argument(problem->message);
-  std::array<std::uint8_t, kTitleRowSize> title{};
-  const std::string_view name = "Test document";
-  std::copy(name.begin(), name.end(), title.begin() + 16);
   auto segment = std::make_unique<ProgramSegment>();
-  segment->load_image(build_image(t, blank_code_region(), title));
+  segment->load_image(build_image(t, blank_code_region(), title_row()));
   return segment;
 }
 
