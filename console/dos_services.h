@@ -8,6 +8,8 @@
 #include <span>
 #include <string_view>
 
+#include "console/console.h"
+
 namespace selfview {
 
 using FileHandle = std::uint16_t;
@@ -23,12 +25,21 @@ class DosServices {
   /// opens that device. The name excludes its closing zero byte.
   virtual std::optional<FileHandle> create_file(std::string_view name) = 0;
   /// INT 21h/3Dh: opens an existing file or device without shortening it.
-  virtual std::optional<FileHandle> open_file(std::string_view name,
-                                              std::uint8_t access_mode) = 0;
+  virtual std::optional<FileHandle> open_file(std::string_view name, std::uint8_t access_mode) = 0;
   /// INT 21h/40h: writes the bytes; returns the count written.
   virtual std::uint16_t write_file(FileHandle handle, std::span<const std::uint8_t> bytes) = 0;
   /// INT 21h/3Eh.
   virtual void close_file(FileHandle handle) = 0;
 };
+
+/// What INT 21h/09h does with a string on the PC console: each byte up to the first "$" (not
+/// shown) goes to the BIOS teletype output, which acts on CR, LF, BS and BEL. For every
+/// DosServices that shows its strings on a Console.
+inline void display_string_on(Console& console, std::span<const std::uint8_t> text) {
+  for (const std::uint8_t c : text) {
+    if (c == '$') return;
+    console.teletype(c);
+  }
+}
 
 }  // namespace selfview

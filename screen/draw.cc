@@ -1,0 +1,155 @@
+#include "screen/draw.h"
+
+#include <cstdint>
+
+#include "image/image_map.h"
+
+namespace selfview {
+namespace {
+
+constexpr std::uint8_t kCr = 0x0D;
+constexpr std::uint8_t kLf = 0x0A;
+constexpr std::uint8_t kTilde = '~';
+constexpr std::uint8_t kNumberSign = '#';
+
+/// The attribute of the title and status rows.
+constexpr std::uint8_t kFrameAttribute = 0x0F;
+
+constexpr std::uint8_t kTitleRow = 0;
+constexpr std::uint8_t kStatusRow = kScreenRows - 1;
+constexpr Window kTextArea{1, 0, kScreenRows - 2, kScreenColumns - 1};
+/// Scroll count 0 clears the whole window.
+constexpr std::uint8_t kClearWindow = 0;
+/// A line shows at most one screen row of characters.
+constexpr int kMaxShown = kScreenColumns;
+
+/// The value of a hexadecimal digit character of either case, or -1 for any other byte.
+constexpr int hex_value(std::uint8_t b) {
+  if (b >= '0' && b <= '9') return b - '0';
+  if (b >= 'A' && b <= 'F') return b - 'A' + 10;
+  if (b >= 'a' && b <= 'f') return b - 'a' + 10;
+  return -1;
+}
+
+constexpr bool is_line_end(std::uint8_t b) {
+  return b == kCr || b == kLf;
+}
+
+/// Writes one cell: the cursor first, then the character with a count of 1.
+void put_cell(Console& console, std::uint8_t row, std::uint8_t column, std::uint8_t character,
+              std::uint8_t attribute) {
+  console.set_cursor({row, column});
+  console.write_char_attr(character, attribute, 1);
+}
+
+/// Draws the 80 bytes that start at `row_bytes` on screen row `row` in the frame attribute.
+void draw_frame_row(Viewer& v, std::uint8_t row, Address row_bytes) {
+  for (int k = 0; k < kScreenColumns; ++k) {
+    put_cell(v.console, row, static_cast<std::uint8_t>(k),
+             v.segment.byte(static_cast<Address>(row_bytes + k)), kFrameAttribute);
+  }
+}
+
+/// Writes `value` modulo 10^count as `count` decimal digits, the units digit last, at
+/// status_template position `first`.
+void write_status_digits(ProgramSegment& segment, std::uint16_t first, std::uint16_t count,
+                         std::uint16_t value) {
+  for (int k = count - 1; k >= 0; --k) {
+    segment.set_byte(static_cast<Address>(image_map::status_template.address + first + k),
+                     static_cast<std::uint8_t>('0' + value % 10));
+    value = static_cast<std::uint16_t>(value / 10);
+  }
+}
+
+}  // namespace
+
+void draw_frame(Viewer& v) {
+  v.console.scroll_down(kClearWindow, v.segment.current_attribute(), kTextArea);
+  draw_frame_row(v, kTitleRow, image_map::title_row.address);
+}
+
+void draw_status(Viewer& v) {
+  // Both values are taken as unsigned 16-bit numbers; digits above the field's width are dropped.
+  const auto row_value = static_cast<std::uint16_t>(v.segment.top_line() + 1);
+  const auto col_value = static_cast<std::uint16_t>(v.segment.column_offset() + 1);
+  write_status_digits(v.segment, image_map::kRowDigitsFirst, image_map::kRowDigitCount, row_value);
+  write_status_digits(v.segment, image_map::kColDigitsFirst, image_map::kColDigitCount, col_value);
+  draw_frame_row(v, kStatusRow, image_map::status_template.address);
+}
+
+Address parse_colour_code(Viewer& v, Address at) {
+  const Address end = v.segment.text_end();
+  if (at >= end || at + 1 >= end) return at;
+  const int background = hex_value(v.segment.byte(at));
+  const int foreground = hex_value(v.segment.byte(static_cast<Address>(at + 1)));
+  if (background < 0 || foreground < 0) return at;
+  v.segment.set_current_attribute(static_cast<std::uint8_t>(background * 16 + foreground));
+  return static_cast<Address>(at + 2);
+}
+
+void draw_line(Viewer& v, Address at) {
+  // The end of the text stands in for a line end, so a line that lacks its CR LF (an image
+  // that breaks the layout's rules) cannot lead the drawer past the text.
+  const Address end = v.segment.text_end();
+  const auto row = static_cast<std::uint8_t>(v.segment.draw_row());
+  int column = 0;
+  while (true) {
+    v.console.set_cursor({row, static_cast<std::uint8_t>(column)});
+    std::uint8_t shown;
+    while (true) {
+      if (at >= end) return;
+      const std::uint8_t b = v.segment.byte(at++);
+      if (is_line_end(b)) return;
+      if (b != kTilde) {
+        shown = b;
+        break;
+      }
+      const std::uint8_t next = at < end ? v.segment.byte(at) : kCr;
+      if (next == kTilde) {
+        ++at;
+        shown = kTilde;
+        break;
+      }
+      if (next == kNumberSign) {
+        // A bookmark marker: the number sign and the name byte after it, whatever it is.
+        at = at + 2 <= end ? static_cast<Address>(at + 2) : end;
+        continue;
+      }
+      if (hex_value(next) >= 0) {
+        // A colour code; with a second byte that is no digit nothing is taken and the digit
+        // is read next as an ordinary character: only the tilde is lost.
+        at = parse_colour_code(v, at);
+        continue;
+      }
+      shown = kTilde;
+      break;
+    }
+    v.console.write_char_attr(shown, v.segment.current_attribute(), 1);
+    if (++column == kMaxShown) return;
+  }
+}
+
+void draw_page(Viewer& v) {
+  const int top = v.segment.top_line();
+  for (int r = 1; r <= kTextArea.bottom; ++r) {
+    const int i = top + r - 1;
+    // A negative index names no line either: the page shows nothing for it.
+    if (i < 0 || i + 1 >= v.segment.line_entry_count()) return;
+    v.segment.set_draw_row(static_cast<std::uint16_t>(r));
+    draw_page_line(v, i);
+  }
+}
+
+void draw_page_line(Viewer& v, int i) {
+  Address at = v.segment.line_start(i);
+  const Address end = v.segment.text_end();
+  // The skip counts raw bytes, markup included, as an unsigned 16-bit number.
+  const auto skip = static_cast<std::uint16_t>(v.segment.column_offset());
+  for (std::uint16_t n = 0; n < skip; ++n) {
+    if (at >= end || is_line_end(v.segment.byte(at))) return;
+    ++at;
+  }
+  draw_line(v, at);
+}
+
+}  // namespace selfview

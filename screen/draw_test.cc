@@ -1,0 +1,217 @@
+#include "screen/draw.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "viewer/test_viewer.h"
+
+namespace selfview {
+namespace {
+
+using testing::expect_page;
+using testing::expect_screen;
+using testing::Page;
+using testing::TestViewer;
+
+struct FirstScreenCase {
+  const char* what;
+  std::string text;
+  std::vector<std::string> rows;
+  std::vector<std::string> attributes;
+  std::uint8_t clear = 0x07;
+};
+
+const std::string k80(80, 'x');
+
+// Each text starts with a plain byte, so no colour code applies before the first clear.
+const FirstScreenCase kMarkupCases[] = {
+    {"two tildes show one", "|~~|\r\n", {"|~|"}, {}},
+    {"three tildes and 1f: a tilde, then 0x1F",
+     "|~~~1fX\r\nY\r\n",
+     {"|~X", "Y"},
+     {"07*2 1F*1 07*77", "1F*1 07*79"}},
+    {"a colour code shows nothing and costs no column",
+     "a~1Bb~e4c\r\n",
+     {"abc"},
+     {"07*1 1B*1 E4*1 07*77"}},
+    {"digits of either case", "a~aFb~Afc\r\n", {"abc"}, {"07*1 AF*2 07*77"}},
+    {"a bookmark marker shows nothing and closes up", "a~#1b~#~c\r\n", {"abc"}, {}},
+    {"a marker at the line end takes the CR", "a~#\r\nb\r\n", {"a", "b"}, {}},
+    {"a tilde and one digit lose the tilde", "|~1x~1\r\n", {"|1x1"}, {}},
+    {"a tilde and a non-digit show both", "|~g~ ~\x01\r\n", {"|~g~ ~\u263A"}, {}},
+    {"a tilde at the line end shows", "ab~\r\nc\r\n", {"ab~", "c"}, {}},
+    {"control bytes show as glyphs, NUL as a blank",
+     std::string("a\x0C\t\x00z\r\n", 7),
+     {"a\u2640\u25CB z"},
+     {}},
+    {"an 80-character line fills the row", k80 + "\r\nnext\r\n", {k80, "next"}, {}},
+    {"a longer line shows its first 80", k80 + "tail\r\n", {k80}, {}},
+    {"a colour code after the 80th character is never read", k80 + "~1fy\r\nz\r\n", {k80, "z"}, {}},
+    {"a colour code before the 80th character applies to it",
+     k80.substr(1) + "~1fyz\r\nz\r\n",
+     {k80.substr(1) + "y", "z"},
+     {"07*79 1F*1", "1F*1 07*79"}},
+    {"markup after the 80th shown character is not read either",
+     k80 + "~~~1f\r\nz\r\n",
+     {k80, "z"},
+     {}},
+    {"the attribute runs on across lines",
+     "a~1f\r\nb\r\n~2ec\r\n\r\nd\r\n",
+     {"a", "b", "c", "", "d"},
+     {"07*80", "1F*1 07*79", "2E*1 07*79", "07*80", "2E*1 07*79"}},
+    {"a line of markup only", "~#1~1f\r\nb\r\n", {"", "b"}, {"07*80", "1F*1 07*79"}},
+};
+
+TEST(DrawPage, FirstScreenShowsMarkupAsTheDrawerReadsIt) {
+  for (const FirstScreenCase& c : kMarkupCases) {
+    SCOPED_TRACE(c.what);
+    TestViewer t(c.text);
+    t.run("Esc");
+    expect_page(t.screens().at(0), {.rows = c.rows, .attributes = c.attributes, .clear = c.clear});
+  }
+}
+
+// A leading colour code is applied before the first clear; anything else at the start leaves
+// the stored attribute 0x07.
+const FirstScreenCase kStartCases[] = {
+    {"a leading colour code", "~1bHi\r\nyou\r\n", {"Hi", "you"}, {}, 0x1B},
+    {"lower-case digits", "~4eA\r\n", {"A"}, {}, 0x4E},
+    {"a literal tilde", "~~1b\r\n", {"~1b"}, {}},
+    {"a marker", "~#1b\r\n", {"b"}, {}},
+    {"a tilde and a non-digit", "~g1\r\n", {"~g1"}, {}},
+    {"a tilde and one digit", "~1g\r\n", {"1g"}, {}},
+    {"a lone tilde", "~\r\n", {"~"}, {}},
+};
+
+TEST(ViewerStart, ClearsTheTextAreaInALeadingColourCode) {
+  for (const FirstScreenCase& c : kStartCases) {
+    SCOPED_TRACE(c.what);
+    TestViewer t(c.text);
+    t.run("Esc");
+    expect_page(t.screens().at(0), {.rows = c.rows, .attributes = c.attributes, .clear = c.clear});
+  }
+}
+
+struct SkipCase {
+  const char* what;
+  std::int16_t column_offset;
+  std::string text;
+  std::vector<std::string> rows;
+  std::vector<std::string> attributes;
+  const char* col;
+};
+
+// The sideways skip passes over raw bytes, markup included, and reading starts afresh after it.
+const SkipCase kSkipCases[] = {
+    {"a line as long as the skip stays blank, one byte more shows it",
+     10,
+     "0123456789\r\n0123456789A\r\n\r\n",
+     {"", "A"},
+     {},
+     "011"},
+    {"a colour code inside the skip is not applied",
+     5,
+     "xy~1fabc\r\nvwxyzd\r\n",
+     {"abc", "d"},
+     {},
+     "006"},
+    {"a skip that ends past a tilde shows the digits", 4, "abc~1fX\r\n", {"1fX"}, {}, "005"},
+    {"a skip that ends between two tildes", 3, "ab~~z\r\n", {"~z"}, {}, "004"},
+    {"a skip that ends past a marker's number sign", 3, "a~#1b\r\n", {"1b"}, {}, "004"},
+    {"a skip that ends on a colour code applies it",
+     2,
+     "ab~2fcd\r\nxyef\r\n",
+     {"cd", "ef"},
+     {"2F*2 07*78", "2F*2 07*78"},
+     "003"},
+    {"a skip far past every line", 2000, "short\r\n", {}, {}, "001"},
+};
+
+TEST(DrawPage, SkipsColumnOffsetRawBytesOfEveryLine) {
+  for (const SkipCase& c : kSkipCases) {
+    SCOPED_TRACE(c.what);
+    TestViewer t(c.text);
+    t.segment().set_column_offset(c.column_offset);
+    t.run("Esc");
+    expect_page(t.screens().at(0), {.rows = c.rows, .attributes = c.attributes, .col = c.col});
+  }
+}
+
+TEST(DrawFrame, DrawsEveryTitleByteFromColumn0To79) {
+  std::array<std::uint8_t, kTitleRowSize> title{};
+  title[0] = 'A';
+  title[1] = 0xC9;  // a box corner
+  title[78] = 0xBB;
+  title[79] = 'Z';
+  TestViewer t("~1fx\r\n", title);
+  t.run("Esc");
+  const std::string text =
+      "A\u2554" + std::string(76, ' ') + "\u2557Z\n" + "x\n" + std::string(22, '\n') + "\n";
+  std::string attributes = "0F*80\n";
+  for (int r = 1; r <= 23; ++r)
+    attributes += "1F*80\n";
+  attributes += "07*80\n";
+  // After Esc: the title and the page stay, the status row is blank in 0x07, the cursor at the
+  // start of row 23.
+  expect_screen(t.console().screen(), text, attributes, {23, 0});
+}
+
+struct StatusCase {
+  std::int16_t top_line;
+  std::int16_t column_offset;
+  const char* row;
+  const char* col;
+};
+
+// Both values are taken unsigned, plus one, and only their last digits shown.
+const StatusCase kStatusCases[] = {
+    {0, 0, "0001", "001"},         {9998, 0, "9999", "001"},        {9999, 0, "0000", "001"},
+    {12344, 0, "2345", "001"},     {0, 998, "0001", "999"},         {0, 999, "0001", "000"},
+    {0, 1000, "0001", "001"},      {0, 1020, "0001", "021"},        {-1, -1, "0000", "000"},
+    {32767, 32767, "2768", "768"}, {-32768, -32768, "2769", "769"},
+};
+
+TEST(DrawStatus, ShowsTheLastDigitsOfTopLineAndColumnOffsetPlusOne) {
+  for (const StatusCase& c : kStatusCases) {
+    SCOPED_TRACE(std::to_string(c.top_line) + ", " + std::to_string(c.column_offset));
+    TestViewer t("x\r\n");
+    t.segment().set_top_line(c.top_line);
+    t.segment().set_column_offset(c.column_offset);
+    draw_status(t.viewer());
+    std::string attributes;
+    for (int r = 0; r < 24; ++r)
+      attributes += "07*80\n";
+    expect_screen(t.console().screen(),
+                  std::string(24, '\n') + testing::status_text(c.row, c.col) + "\n",
+                  attributes + "0F*80\n", {24, 79});
+    // The digits stay in the template until the next drawing of the status row.
+    const auto digit = [&](int k) {
+      return static_cast<char>(
+          t.segment().byte(static_cast<Address>(image_map::status_template.address + k)));
+    };
+    EXPECT_EQ(std::string({digit(67), digit(68), digit(69), digit(70)}), c.row);
+    EXPECT_EQ(std::string({digit(76), digit(77), digit(78)}), c.col);
+  }
+}
+
+TEST(ParseColourCode, SetsTheAttributeOnlyForTwoDigits) {
+  struct Case {
+    const char* bytes;
+    int advance;
+    std::uint8_t attribute;
+  };
+  const Case cases[] = {{"1f", 2, 0x1F}, {"F1", 2, 0xF1}, {"09", 2, 0x09}, {"aB", 2, 0xAB},
+                        {"1g", 0, 0x07}, {"g1", 0, 0x07}, {"~1", 0, 0x07}, {"1", 0, 0x07}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bytes);
+    TestViewer t(std::string(c.bytes) + "\r\n");
+    const Address at = image_map::kTextStart;
+    EXPECT_EQ(parse_colour_code(t.viewer(), at), at + c.advance);
+    EXPECT_EQ(t.segment().current_attribute(), c.attribute);
+  }
+}
+
+}  // namespace
+}  // namespace selfview

@@ -1,0 +1,112 @@
+#include "viewer/viewer_loop.h"
+
+#include <array>
+#include <optional>
+
+#include "console/keyboard.h"
+#include "image/image_map.h"
+#include "prompt/write_document.h"
+#include "screen/draw.h"
+#include "viewer/jumps.h"
+#include "viewer/scrolling.h"
+#include "viewer/search.h"
+
+namespace selfview {
+namespace {
+
+using keyboard::kScanF1;
+using keyboard::kScanF10;
+constexpr std::uint8_t kScanF9 = kScanF10 - 1;
+/// F1 to F9 give their bookmark digit as scan code - 0x0A: "1" (0x31) to "9" (0x39).
+constexpr std::uint8_t kScanToDigit = 0x0A;
+constexpr std::uint8_t kF10Digit = '0';
+
+constexpr std::uint8_t kTilde = '~';
+constexpr std::uint8_t kExitAttribute = 0x07;
+constexpr Window kStatusRow{kScreenRows - 1, 0, kScreenRows - 1, kScreenColumns - 1};
+constexpr Cursor kExitCursor{kScreenRows - 2, 0};
+constexpr std::uint8_t kClearWindow = 0;
+
+/// A command handler: where the loop goes on, or nothing to leave the loop. The digit is the
+/// bookmark digit, looked at by the handler of F1 to F10 alone.
+using Handler = std::optional<LoopEntry> (*)(Viewer&, std::uint8_t digit);
+
+/// The dispatch table, in command-index order.
+constexpr std::array<Handler, kCommandCount> kHandlers = {
+    [](Viewer& v, std::uint8_t) -> std::optional<LoopEntry> { return shift_left(v); },
+    [](Viewer& v, std::uint8_t) -> std::optional<LoopEntry> { return shift_right(v); },
+    [](Viewer& v, std::uint8_t) -> std::optional<LoopEntry> { return go_home(v); },
+    [](Viewer& v, std::uint8_t) -> std::optional<LoopEntry> { return go_end(v); },
+    [](Viewer& v, std::uint8_t) -> std::optional<LoopEntry> {
+      exit_viewer(v);
+      return std::nullopt;
+    },
+    [](Viewer& v, std::uint8_t) -> std::optional<LoopEntry> { return page_up(v); },
+    [](Viewer& v, std::uint8_t) -> std::optional<LoopEntry> { return page_down(v); },
+    [](Viewer& v, std::uint8_t) -> std::optional<LoopEntry> { return line_down(v); },
+    [](Viewer& v, std::uint8_t) -> std::optional<LoopEntry> { return line_up(v); },
+    [](Viewer& v, std::uint8_t) -> std::optional<LoopEntry> { return write_document(v); },
+    [](Viewer& v, std::uint8_t) -> std::optional<LoopEntry> { return find_text(v); },
+    [](Viewer& v, std::uint8_t) -> std::optional<LoopEntry> { return find_next(v); },
+    [](Viewer& v, std::uint8_t) -> std::optional<LoopEntry> { return go_to_line(v); },
+    [](Viewer& v, std::uint8_t digit) -> std::optional<LoopEntry> {
+      return jump_to_bookmark(v, digit);
+    },
+};
+
+/// Applies a colour code that stands at the very start of the text, if there is one.
+void apply_leading_colour_code(Viewer& v) {
+  const Address start = image_map::kTextStart;
+  if (start < v.segment.text_end() && v.segment.byte(start) == kTilde) {
+    parse_colour_code(v, static_cast<Address>(start + 1));
+  }
+}
+
+}  // namespace
+
+void viewer_loop(Viewer& v) {
+  v.segment.set_top_line(0);
+  LoopEntry entry = LoopEntry::home_entry;
+  while (true) {
+    switch (entry) {
+      case LoopEntry::home_entry:
+        apply_leading_colour_code(v);
+        [[fallthrough]];
+      case LoopEntry::full_redraw:
+        draw_frame(v);
+        draw_page(v);
+        [[fallthrough]];
+      case LoopEntry::status_redraw:
+        draw_status(v);
+        [[fallthrough]];
+      case LoopEntry::key_wait: {
+        const CommandKey key = read_command_key(v);
+        const std::optional<LoopEntry> next = kHandlers[key.index](v, key.bookmark_digit);
+        if (!next) return;
+        entry = *next;
+      }
+    }
+  }
+}
+
+CommandKey read_command_key(Viewer& v) {
+  while (true) {
+    const std::uint8_t scan = v.console.read_key().scan_code;
+    for (std::uint8_t i = 0; i < image_map::command_key_table.size; ++i) {
+      if (v.segment.byte(static_cast<Address>(image_map::command_key_table.address + i)) == scan) {
+        return {i, 0};
+      }
+    }
+    if (scan >= kScanF1 && scan <= kScanF9) {
+      return {kBookmarkCommand, static_cast<std::uint8_t>(scan - kScanToDigit)};
+    }
+    if (scan == kScanF10) return {kBookmarkCommand, kF10Digit};
+  }
+}
+
+void exit_viewer(Viewer& v) {
+  v.console.scroll_down(kClearWindow, kExitAttribute, kStatusRow);
+  v.console.set_cursor(kExitCursor);
+}
+
+}  // namespace selfview
