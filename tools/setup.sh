@@ -7,6 +7,7 @@ packages=(
   cmake ninja-build g++          # the build
   libgtest-dev libgmock-dev      # the tests
   libbenchmark-dev               # the benchmarks
+  valgrind                       # instruction counts of the benchmarks (callgrind)
   libncurses-dev                 # the terminal viewer
   nasm                           # the 8086 viewer
   libx86emu-dev                  # the emulator that checks the 8086 viewer

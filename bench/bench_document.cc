@@ -1,0 +1,71 @@
+#include "bench/bench_document.h"
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+namespace selfview::bench {
+namespace {
+
+/// A fixed linear congruential sequence, so every run measures the same text.
+class Sequence {
+ public:
+  std::uint32_t next(std::uint32_t bound) {
+    state_ = state_ * 1664525u + 1013904223u;
+    return (state_ >> 8) % bound;
+  }
+
+ private:
+  std::uint32_t state_ = 2026;
+};
+
+constexpr std::array<std::string_view, 16> kWords = {
+    "page", "line", "screen", "colour", "text", "view", "the", "a",
+    "find", "mark", "row",    "column", "of",   "to",   "and", "document"};
+
+constexpr std::string_view kHexDigits = "0123456789abcdefABCDEF";
+
+/// Line lengths average about 25 bytes before the line end; one line in 16 is empty and one in 16
+/// is wider than the screen.
+std::uint32_t line_length(Sequence& s) {
+  const std::uint32_t kind = s.next(16);
+  if (kind == 0) return 0;
+  if (kind == 1) return 90 + s.next(30);
+  return 4 + s.next(33);
+}
+
+}  // namespace
+
+std::string bench_document() {
+  Sequence s;
+  std::string text;
+  for (int line = 0; line < kBenchLines; ++line) {
+    const std::uint32_t length = line_length(s);
+    std::string body;
+    while (body.size() < length) {
+      switch (s.next(8)) {
+        case 0:  // a colour code
+          body += '~';
+          body += kHexDigits[s.next(static_cast<std::uint32_t>(kHexDigits.size()))];
+          body += kHexDigits[s.next(static_cast<std::uint32_t>(kHexDigits.size()))];
+          break;
+        case 1:  // a literal tilde
+          body += "~~";
+          break;
+        case 2:  // a bookmark marker
+          body += "~#";
+          body += static_cast<char>('0' + s.next(10));
+          break;
+        default:
+          body += kWords[s.next(kWords.size())];
+          body += ' ';
+          break;
+      }
+    }
+    text += body;
+    text += "\r\n";
+  }
+  return text;
+}
+
+}  // namespace selfview::bench
