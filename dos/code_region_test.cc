@@ -1,0 +1,63 @@
+#include "dos/code_region.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string_view>
+
+#include "image/image_map.h"
+
+namespace selfview {
+namespace {
+
+namespace map = image_map;
+
+std::uint16_t region_word(std::span<const std::uint8_t, kCodeRegionSize> code, Address a) {
+  const std::size_t i = a - map::code_region.address;
+  return static_cast<std::uint16_t>(code[i] | code[i + 1] << 8);
+}
+
+TEST(CodeRegion, ViewerLoopStartsTheRegionWhereTheEntryPairCallLands) {
+  EXPECT_EQ(viewer_code_region().size(), 2112u);
+  EXPECT_EQ(viewer_symbol("viewer_loop"), map::code_region.address);
+}
+
+TEST(CodeRegion, DispatchTableHoldsTheHandlersInCommandIndexOrder) {
+  constexpr std::array<std::string_view, 14> kHandlers = {
+      "shift_left", "shift_right",    "go_home",   "go_end",    "exit_viewer",
+      "page_up",    "page_down",      "line_down", "line_up",   "write_document",
+      "find_text",  "find_next",      "go_to_line", "jump_to_bookmark",
+  };
+  static_assert(map::dispatch_table.size == 2 * kHandlers.size());
+  const auto code = viewer_code_region();
+  for (std::size_t i = 0; i < kHandlers.size(); ++i) {
+    SCOPED_TRACE(kHandlers[i]);
+    const Address entry =
+        region_word(code, static_cast<Address>(map::dispatch_table.address + 2 * i));
+    EXPECT_EQ(viewer_symbol(kHandlers[i]), entry);
+    EXPECT_GE(entry, map::code_region.address);
+    EXPECT_LT(entry, map::code_region.end());
+    EXPECT_FALSE(entry >= map::dispatch_table.address && entry < map::dispatch_table.end());
+    EXPECT_NE(entry, map::insert_mode.address);
+  }
+}
+
+TEST(CodeRegion, InsertModeIsStoredAsOverwrite) {
+  EXPECT_EQ(viewer_code_region()[map::insert_mode.image_offset() -
+                                 map::code_region.image_offset()],
+            0);
+}
+
+TEST(CodeRegion, EveryRoutineLiesInsideTheRegion) {
+  for (std::string_view name : {"draw_page", "edit_field", "search_lines", "write_digits"}) {
+    SCOPED_TRACE(name);
+    const auto a = viewer_symbol(name);
+    ASSERT_TRUE(a.has_value());
+    EXPECT_GE(*a, map::code_region.address);
+    EXPECT_LT(*a, map::code_region.end());
+  }
+  EXPECT_FALSE(viewer_symbol("no_such_routine").has_value());
+}
+
+}  // namespace
+}  // namespace selfview

@@ -1,0 +1,188 @@
+; Screen drawing: the title row, the page with its markup, the status row. Every cell goes out
+; through the BIOS one at a time (put_cell); video memory is never touched.
+
+; draw_frame: blanks the text area in current_attribute and draws the title row in 0x0F.
+;   Clobbers:  AX, BX, CX, DX, SI.
+draw_frame:
+        mov     ax, SCROLL_DOWN << 8 | CLEAR_WINDOW
+        call    scroll_text_area
+        mov     si, title_row
+        mov     dh, TITLE_ROW
+        jmp     draw_frame_row
+
+; draw_status: writes the Row digits (top_line + 1, last four decimal digits) and the Col
+; digits (column_offset + 1, last three) into status_template and draws it on row 24 in 0x0F.
+;   Returns:   the cursor at row 24, column 79.
+;   Clobbers:  AX, BX, CX, DX, SI, DI.
+draw_status:
+        mov     ax, [top_line]
+        inc     ax
+        mov     di, status_template + row_digits_first + row_digit_count - 1
+        mov     cx, row_digit_count
+        call    write_digits
+        mov     ax, [column_offset]
+        inc     ax
+        mov     di, status_template + col_digits_first + col_digit_count - 1
+        mov     cl, col_digit_count
+        call    write_digits
+        mov     si, status_template
+        mov     dh, STATUS_ROW
+
+; draw_frame_row: draws 80 bytes on one screen row in 0x0F, byte k in column k.
+;   Call with: SI = the bytes, DH = the row.
+;   Returns:   the cursor on column 79 of that row.
+;   Clobbers:  AX, BX, CX, DL, SI.
+draw_frame_row:
+        mov     dl, 0
+        mov     bl, FRAME_ATTR
+.cell:
+        lodsb
+        call    put_cell
+        inc     dl
+        cmp     dl, SCREEN_COLUMNS
+        jb      .cell
+        ret
+
+; write_digits: writes the last CX decimal digits of AX, units last, ending at DI.
+;   Call with: AX = the value (unsigned), CX = digit count (CH = 0), DI = place of the units.
+;   Clobbers:  AX, BX, CX, DX, DI.
+write_digits:
+        mov     bx, 10
+.digit:
+        xor     dx, dx
+        div     bx                      ; AX = the higher digits, DX = this one
+        add     dl, '0'
+        mov     [di], dl
+        dec     di
+        loop    .digit
+        ret
+
+; draw_page: draws up to 23 lines from top_line on rows 1 to 23, setting draw_row for each;
+; the rows past the last line are left as the frame's clear left them.
+;   Clobbers:  AX, BX, CX, DX, SI.
+draw_page:
+        mov     ax, FIRST_TEXT_ROW
+.row:
+        mov     bx, [top_line]
+        add     bx, ax                  ; BX = line index + 1
+        cmp     bx, [line_entry_count]
+        jge     .done                   ; the end marker or past it
+        dec     bx
+        mov     [draw_row], ax
+        push    ax
+        call    draw_page_line
+        pop     ax
+        inc     ax
+        cmp     ax, LAST_TEXT_ROW
+        jbe     .row
+.done:
+        ret
+
+; draw_page_line: draws line BX on row draw_row, shifted by column_offset: that many raw bytes
+; are passed over first, markup and all; a line that ends among them leaves its row unwritten.
+;   Call with: BX = an existing line index.
+;   Clobbers:  AX, BX, CX, DX, SI.
+draw_page_line:
+        call    line_start
+        mov     cx, [column_offset]
+        jcxz    draw_line
+.skip:
+        lodsb
+        cmp     al, CR
+        je      .none
+        cmp     al, LF
+        je      .none
+        loop    .skip
+        jmp     draw_line
+.none:
+        ret
+
+; line_start: the first byte of a line, from the LineTable.
+;   Call with: BX = a line index, from 0 to line_entry_count - 1 (the end marker).
+;   Returns:   SI = its address.
+line_start:
+        mov     si, bx
+        shl     si, 1
+        add     si, [line_table]
+        mov     si, [si]
+        ret
+
+; draw_line: draws text from SI on row draw_row from column 0, interpreting markup, until a
+; line end or 80 shown characters. A colour code changes current_attribute for all that
+; follows; a bookmark marker shows nothing; a doubled tilde shows one; any other tilde shows.
+;   Call with: SI = a position in a line.
+;   Clobbers:  AX, BX, CX, DX, SI.
+draw_line:
+        mov     dh, [draw_row]
+        mov     dl, 0                   ; DL = column = characters shown so far
+.next:
+        lodsb
+        cmp     al, CR
+        je      .done
+        cmp     al, LF
+        je      .done
+        cmp     al, TILDE
+        jne     .show
+        mov     al, [si]                ; look at the byte after the tilde
+        cmp     al, TILDE
+        je      .take
+        cmp     al, NUMBER_SIGN
+        je      .bookmark
+        call    hex_value
+        mov     al, TILDE
+        jc      .show                   ; no markup: the tilde shows
+        call    parse_colour_code       ; with one digit only nothing is taken: the digit
+        jmp     .next                   ; shows next, only the tilde is lost
+.bookmark:
+        inc     si                      ; the number sign and the name byte, whatever it is
+.take:
+        inc     si
+        cmp     al, NUMBER_SIGN
+        je      .next
+.show:
+        mov     bl, [current_attribute]
+        call    put_cell
+        inc     dl
+        cmp     dl, SCREEN_COLUMNS
+        jb      .next
+.done:
+        ret
+
+; parse_colour_code: reads a colour code's two hexadecimal digits at SI.
+;   Call with: SI = a position in the text.
+;   Returns:   both digits: current_attribute = first * 16 + second, SI past them;
+;              otherwise nothing changed.
+;   Clobbers:  AX, CL.
+parse_colour_code:
+        mov     al, [si]
+        call    hex_value
+        jc      .none
+        mov     ah, al
+        mov     al, [si + 1]
+        call    hex_value
+        jc      .none
+        mov     cl, 4
+        shl     ah, cl
+        or      al, ah
+        mov     [current_attribute], al
+        inc     si
+        inc     si
+.none:
+        ret
+
+; hex_value: the value of a hexadecimal digit, "0"-"9", "A"-"F" or "a"-"f".
+;   Call with: AL = a byte.
+;   Returns:   CF clear, AL = 0 to 15; CF set when AL is no such digit.
+hex_value:
+        sub     al, '0'
+        cmp     al, 10
+        cmc
+        jnc     .done                   ; a decimal digit
+        or      al, 'a' - 'A'           ; letters of either case (less "0") meet here
+        sub     al, 'a' - '0'
+        cmp     al, 6
+        cmc
+        jc      .done
+        add     al, 10
+.done:
+        ret

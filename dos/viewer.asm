@@ -1,0 +1,138 @@
+; The 8086 viewer: the code region of every packaged document.
+;
+; Assembled as one flat binary of exactly the code region's size, loaded by DOS at its place in
+; the program segment. All four segment registers hold the program segment when the entry pair
+; calls viewer_loop, and nothing here ever loads one, so every address below is a plain offset.
+;
+; Memory map of the program segment (offsets; the image starts at 0x0100):
+;
+;   0x0000-0x00FF  DOS program prefix; never read.
+;   0x0100-0x0104  entry pair: CALL viewer_loop, INT 20h (its operand opens the banner).
+;   0x0104-0x023C  banner for text listings, closed by 0x1A; never read.
+;   0x023D-0x0A7C  code region (this file):
+;                    viewer_loop first, where the entry pair's call lands;
+;                    dispatch_table (14 handler addresses) pinned inside;
+;                    insert_mode (one byte, stored 0) pinned inside.
+;   0x0A7D-0x0CE8  fixed data: prompts, input fields, current_attribute, status_template,
+;                  command_key_table, title_row, search_length.
+;   0x0CE9-0x0CF4  DocumentHeader: top_line, column_offset, draw_row, text_length,
+;                  line_entry_count, line_table.
+;   0x0CF5-        the document text, then its LineTable (at line_table).
+;   up to 0xFFFE   free, then the stack. The viewer's own use of it, the frame of one BIOS call
+;                  included, stays within 38 bytes below 0xFFFE: nothing here nests deeper than
+;                  the line editor redrawing a field after an insertion (20 bytes).
+;
+; Every address of the image comes from image_map.inc, which the build generates from the C++
+; image map, so the two cannot drift apart.
+;
+; Conventions: handlers are entered by a jump from the dispatch table and leave by a jump to
+; the loop entry they name (home_entry, full_redraw, status_redraw, key_wait), so the loop's
+; stack never grows; routines are called and return. CF set means "not found" or "refused".
+; DF stays clear throughout.
+
+        cpu     8086
+%include "image_map.inc"
+%ifdef MAP_FILE
+        [map symbols MAP_FILE]          ; the symbol table, for the build's checks and tests
+%endif
+        org     code_region
+
+; ---- Bytes of the text and the keyboard -----------------------------------------------------
+%define CR              0x0D
+%define LF              0x0A
+%define TILDE           '~'
+%define NUMBER_SIGN     '#'
+%define BLANK           ' '
+%define ESC_CHAR        0x1B
+%define BACKSPACE_CHAR  0x08
+%define FIRST_TYPED     0x1C            ; the editor types 0x1C to 0x7F
+%define LAST_TYPED      0x7F
+
+%define SCAN_F1         0x3B
+%define SCAN_F10        0x44
+%define SCAN_LEFT       0x4B
+%define SCAN_RIGHT      0x4D
+%define SCAN_HOME       0x47
+%define SCAN_END        0x4F
+%define SCAN_INS        0x52
+%define SCAN_DEL        0x53
+%define COMMAND_COUNT   13              ; scan codes in command_key_table
+%define BOOKMARK_INDEX  13              ; command index of F1 to F10
+
+; ---- Screen ------------------------------------------------------------------------------
+%define SCREEN_COLUMNS  80
+%define TITLE_ROW       0
+%define FIRST_TEXT_ROW  1
+%define LAST_TEXT_ROW   23
+%define STATUS_ROW      24
+%define TEXT_ROWS       23
+%define FRAME_ATTR      0x0F            ; title and status rows
+%define FIELD_ATTR      0x70            ; input fields
+%define EXIT_ATTR       0x07            ; the status row cleared at exit
+%define FIND_FIELD_COLUMN 15            ; the fields of the status-row prompts, on row 24,
+%define GOTO_FIELD_COLUMN 19            ; just after "Enter string:" / "Enter line number:"
+%define WRITE_PROMPT_ROW 2              ; the write command's prompt starts here
+
+; ---- Viewing ------------------------------------------------------------------------------
+%define SIDEWAYS_STEP   20
+%define LARGEST_COLUMN  1020
+%define PAGE_STEP       22
+
+; ---- BIOS and DOS functions (in AH) -----------------------------------------------------
+%define VIDEO           0x10
+%define SET_CURSOR      0x02
+%define READ_CURSOR     0x03
+%define SCROLL_UP       0x06
+%define SCROLL_DOWN     0x07
+%define WRITE_CHAR_ATTR 0x09
+%define TELETYPE        0x0E
+%define KEYBOARD        0x16
+%define READ_KEY        0x00
+%define DOS             0x21
+%define DISPLAY_STRING  0x09
+%define CREATE_FILE     0x3C
+%define OPEN_FILE       0x3D
+%define WRITE_FILE      0x40
+%define CLOSE_FILE      0x3E
+%define READ_WRITE      0x02            ; access mode of OPEN_FILE
+%define ONE_CELL        1
+%define CLEAR_WINDOW    0               ; a scroll count of 0 blanks the whole window
+
+; Pads the region up to `address`, or stops the build when the code before it outgrew its room.
+%macro pin 2                            ; address, what the code before it is
+%if ($-$$) > (%1 - code_region)
+%error %2 outgrew its room before the pinned address %1 by ($-$$)-(%1-code_region) bytes
+%endif
+        times   (%1 - code_region) - ($-$$) db 0
+%endmacro
+
+; ==== Piece 1: the loop, scrolling, drawing, console ===========================================
+
+%include "loop.asm"
+%include "scroll.asm"
+%include "draw.asm"
+%include "console.asm"
+
+        pin     dispatch_table, "the loop, scrolling and drawing"
+; The handlers of command indices 0 to 13, in the order of command_key_table, F1 to F10 last.
+        dw      shift_left, shift_right, go_home, go_end, exit_viewer, page_up, page_down
+        dw      line_down, line_up, write_document, find_text, find_next, go_to_line
+        dw      jump_to_bookmark
+%if ($-$$) != (dispatch_table - code_region) + dispatch_table_size
+%error the dispatch table must hold exactly 14 handler addresses
+%endif
+
+; ==== Piece 2: search and jumps ===============================================================
+
+%include "search.asm"
+%include "jumps.asm"
+
+        pin     insert_mode, "search and jumps"
+        db      0                       ; insert_mode: 0 overwrite, 1 insert
+
+; ==== Piece 3: the line editor and the write command =============================================
+
+%include "editor.asm"
+%include "write.asm"
+
+        pin     code_region + code_region_size, "the line editor and the write command"
