@@ -24,9 +24,9 @@ TEST(CodeRegion, ViewerLoopStartsTheRegionWhereTheEntryPairCallLands) {
 
 TEST(CodeRegion, DispatchTableHoldsTheHandlersInCommandIndexOrder) {
   constexpr std::array<std::string_view, 14> kHandlers = {
-      "shift_left", "shift_right",    "go_home",   "go_end",    "exit_viewer",
-      "page_up",    "page_down",      "line_down", "line_up",   "write_document",
-      "find_text",  "find_next",      "go_to_line", "jump_to_bookmark",
+      "shift_left", "shift_right", "go_home",    "go_end",           "exit_viewer",
+      "page_up",    "page_down",   "line_down",  "line_up",          "write_document",
+      "find_text",  "find_next",   "go_to_line", "jump_to_bookmark",
   };
   static_assert(map::dispatch_table.size == 2 * kHandlers.size());
   const auto code = viewer_code_region();
@@ -43,8 +43,7 @@ TEST(CodeRegion, DispatchTableHoldsTheHandlersInCommandIndexOrder) {
 }
 
 TEST(CodeRegion, InsertModeIsStoredAsOverwrite) {
-  EXPECT_EQ(viewer_code_region()[map::insert_mode.image_offset() -
-                                 map::code_region.image_offset()],
+  EXPECT_EQ(viewer_code_region()[map::insert_mode.image_offset() - map::code_region.image_offset()],
             0);
 }
 
