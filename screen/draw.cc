@@ -1,6 +1,7 @@
 #include "screen/draw.h"
 
 #include <cstdint>
+#include <optional>
 
 #include "image/image_map.h"
 
@@ -15,9 +16,6 @@ constexpr std::uint8_t kNumberSign = '#';
 /// The attribute of the title and status rows.
 constexpr std::uint8_t kFrameAttribute = 0x0F;
 
-constexpr std::uint8_t kTitleRow = 0;
-constexpr std::uint8_t kStatusRow = kScreenRows - 1;
-constexpr Window kTextArea{1, 0, kScreenRows - 2, kScreenColumns - 1};
 /// Scroll count 0 clears the whole window.
 constexpr std::uint8_t kClearWindow = 0;
 /// A line shows at most one screen row of characters.
@@ -34,6 +32,15 @@ constexpr int hex_value(std::uint8_t b) {
 constexpr bool is_line_end(std::uint8_t b) {
   return b == kCr || b == kLf;
 }
+
+/// The document text's addresses. Every read of the text stays inside them and takes their
+/// ends for a line end, so an image that breaks the layout's rules (a last line without CR LF,
+/// a LineTable entry outside the text) cannot lead the drawer anywhere else.
+struct TextBounds {
+  explicit TextBounds(const ProgramSegment& segment) : end(segment.text_end()) {}
+  bool holds(Address a) const { return a >= image_map::kTextStart && a < end; }
+  Address end;
+};
 
 /// Writes one cell: the cursor first, then the character with a count of 1.
 void put_cell(Console& console, std::uint8_t row, std::uint8_t column, std::uint8_t character,
@@ -61,6 +68,32 @@ void write_status_digits(ProgramSegment& segment, std::uint16_t first, std::uint
   }
 }
 
+/// Reads the line from `at` up to its next shown character, taking the markup on the way
+/// (a colour code sets current_attribute). Returns that character, or nothing at the line end.
+std::optional<std::uint8_t> next_shown(Viewer& v, const TextBounds& text, Address& at) {
+  while (true) {
+    if (!text.holds(at)) return std::nullopt;
+    const std::uint8_t b = v.segment.byte(at++);
+    if (is_line_end(b)) return std::nullopt;
+    if (b != kTilde) return b;
+    const std::uint8_t next = text.holds(at) ? v.segment.byte(at) : kCr;
+    if (next == kTilde) {
+      ++at;
+      return kTilde;
+    }
+    if (next == kNumberSign) {
+      // A bookmark marker: the number sign and the name byte after it, whatever it is.
+      at = text.holds(static_cast<Address>(at + 1)) ? static_cast<Address>(at + 2) : text.end;
+    } else if (hex_value(next) >= 0) {
+      // A colour code. When the second byte is no digit nothing is taken, and the digit is read
+      // next as an ordinary character: only the tilde is lost.
+      at = parse_colour_code(v, at);
+    } else {
+      return kTilde;  // the byte after it is read afresh
+    }
+  }
+}
+
 }  // namespace
 
 void draw_frame(Viewer& v) {
@@ -78,8 +111,8 @@ void draw_status(Viewer& v) {
 }
 
 Address parse_colour_code(Viewer& v, Address at) {
-  const Address end = v.segment.text_end();
-  if (at >= end || at + 1 >= end) return at;
+  const TextBounds text(v.segment);
+  if (!text.holds(at) || !text.holds(static_cast<Address>(at + 1))) return at;
   const int background = hex_value(v.segment.byte(at));
   const int foreground = hex_value(v.segment.byte(static_cast<Address>(at + 1)));
   if (background < 0 || foreground < 0) return at;
@@ -88,51 +121,20 @@ Address parse_colour_code(Viewer& v, Address at) {
 }
 
 void draw_line(Viewer& v, Address at) {
-  // The end of the text stands in for a line end, so a line that lacks its CR LF (an image
-  // that breaks the layout's rules) cannot lead the drawer past the text.
-  const Address end = v.segment.text_end();
+  const TextBounds text(v.segment);
   const auto row = static_cast<std::uint8_t>(v.segment.draw_row());
-  int column = 0;
-  while (true) {
+  for (int column = 0; column < kMaxShown; ++column) {
     v.console.set_cursor({row, static_cast<std::uint8_t>(column)});
-    std::uint8_t shown;
-    while (true) {
-      if (at >= end) return;
-      const std::uint8_t b = v.segment.byte(at++);
-      if (is_line_end(b)) return;
-      if (b != kTilde) {
-        shown = b;
-        break;
-      }
-      const std::uint8_t next = at < end ? v.segment.byte(at) : kCr;
-      if (next == kTilde) {
-        ++at;
-        shown = kTilde;
-        break;
-      }
-      if (next == kNumberSign) {
-        // A bookmark marker: the number sign and the name byte after it, whatever it is.
-        at = at + 2 <= end ? static_cast<Address>(at + 2) : end;
-        continue;
-      }
-      if (hex_value(next) >= 0) {
-        // A colour code; with a second byte that is no digit nothing is taken and the digit
-        // is read next as an ordinary character: only the tilde is lost.
-        at = parse_colour_code(v, at);
-        continue;
-      }
-      shown = kTilde;
-      break;
-    }
-    v.console.write_char_attr(shown, v.segment.current_attribute(), 1);
-    if (++column == kMaxShown) return;
+    const std::optional<std::uint8_t> shown = next_shown(v, text, at);
+    if (!shown) return;
+    v.console.write_char_attr(*shown, v.segment.current_attribute(), 1);
   }
 }
 
 void draw_page(Viewer& v) {
   const int top = v.segment.top_line();
-  for (int r = 1; r <= kTextArea.bottom; ++r) {
-    const int i = top + r - 1;
+  for (int r = kFirstTextRow; r <= kLastTextRow; ++r) {
+    const int i = top + r - kFirstTextRow;
     // A negative index names no line either: the page shows nothing for it.
     if (i < 0 || i + 1 >= v.segment.line_entry_count()) return;
     v.segment.set_draw_row(static_cast<std::uint16_t>(r));
@@ -142,11 +144,11 @@ void draw_page(Viewer& v) {
 
 void draw_page_line(Viewer& v, int i) {
   Address at = v.segment.line_start(i);
-  const Address end = v.segment.text_end();
+  const TextBounds text(v.segment);
   // The skip counts raw bytes, markup included, as an unsigned 16-bit number.
   const auto skip = static_cast<std::uint16_t>(v.segment.column_offset());
   for (std::uint16_t n = 0; n < skip; ++n) {
-    if (at >= end || is_line_end(v.segment.byte(at))) return;
+    if (!text.holds(at) || is_line_end(v.segment.byte(at))) return;
     ++at;
   }
   draw_line(v, at);

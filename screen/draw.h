@@ -2,9 +2,21 @@
 // the status row. All output goes through the console one cell at a time.
 #pragma once
 
+#include <cstdint>
+
+#include "console/console.h"
 #include "viewer/viewer.h"
 
 namespace selfview {
+
+// The screen layout: the title row, the text area, the status row, 80 columns each.
+inline constexpr std::uint8_t kTitleRow = 0;
+inline constexpr std::uint8_t kFirstTextRow = 1;
+inline constexpr std::uint8_t kLastTextRow = kScreenRows - 2;
+inline constexpr std::uint8_t kStatusRow = kScreenRows - 1;
+inline constexpr int kTextRows = kLastTextRow - kFirstTextRow + 1;
+inline constexpr Window kTextArea{kFirstTextRow, 0, kLastTextRow, kScreenColumns - 1};
+inline constexpr Window kStatusRowWindow{kStatusRow, 0, kStatusRow, kScreenColumns - 1};
 
 /// Clears the text area (rows 1 to 23) in current_attribute and draws the title row in 0x0F.
 /// Row 24 is not touched.

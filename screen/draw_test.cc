@@ -139,6 +139,40 @@ TEST(DrawPage, SkipsColumnOffsetRawBytesOfEveryLine) {
   }
 }
 
+struct BrokenImageCase {
+  const char* what;
+  std::string text;
+  std::uint16_t text_length;  ///< stored over the true length
+  int entry;                  ///< a LineTable entry to overwrite, or -1
+  Address entry_address;
+  std::vector<std::string> rows;
+};
+
+// The viewer validates nothing, so the drawer itself stays inside the text, whatever the image's
+// DocumentHeader and LineTable say.
+const BrokenImageCase kBrokenImages[] = {
+    {"a last line without its line end", "abc\r\nxyz\r\n", 7, -1, 0, {"abc", "xy"}},
+    {"a marker cut by the end of the text", "ab~#1\r\n", 4, -1, 0, {"ab"}},
+    {"a colour code cut by the end of the text", "a~1f\r\n", 3, -1, 0, {"a1"}},
+    {"a line that starts before the text", "abc\r\nxyz\r\n", 10, 1, 0x0100, {"abc"}},
+    {"a line that starts past the text", "abc\r\nxyz\r\n", 10, 1, 0xFF00, {"abc"}},
+};
+
+TEST(DrawPage, StaysInsideTheTextOfABrokenImage) {
+  for (const BrokenImageCase& c : kBrokenImages) {
+    SCOPED_TRACE(c.what);
+    TestViewer t(c.text);
+    t.segment().set_word(image_map::text_length.address, c.text_length);
+    if (c.entry >= 0) {
+      t.segment().set_word(static_cast<Address>(t.segment().line_table() + 2 * c.entry),
+                           c.entry_address);
+    }
+    t.run("Right Esc");
+    expect_page(t.screens().at(0), {.rows = c.rows});
+    expect_page(t.screens().at(1), {.col = "021"});
+  }
+}
+
 TEST(DrawFrame, DrawsEveryTitleByteFromColumn0To79) {
   std::array<std::uint8_t, kTitleRowSize> title{};
   title[0] = 'A';

@@ -5,9 +5,6 @@
 namespace selfview {
 namespace {
 
-constexpr std::uint8_t kFirstTextRow = 1;
-constexpr std::uint8_t kLastTextRow = kTextRows;
-constexpr Window kTextArea{kFirstTextRow, 0, kLastTextRow, kScreenColumns - 1};
 constexpr std::uint8_t kOneRow = 1;
 
 /// a + b in 16 bits, wrapping as the 8086's ADD does.
@@ -15,13 +12,19 @@ std::int16_t add16(std::int16_t a, int b) {
   return static_cast<std::int16_t>(static_cast<std::uint16_t>(a + b));
 }
 
+/// The LineTable's end marker plus the page's 23 rows: line_entry_count minus this is the top
+/// of the last full page, the number of lines - 23.
+constexpr int kLastPageEntries = kTextRows + 1;
+
 /// The top of the last full page, line_entry_count - 24, as a signed 16-bit number.
 std::int16_t last_page_top(const ProgramSegment& s) {
-  return static_cast<std::int16_t>(static_cast<std::uint16_t>(s.line_entry_count() - 24));
+  return static_cast<std::int16_t>(
+      static_cast<std::uint16_t>(s.line_entry_count() - kLastPageEntries));
 }
 
-/// Whether the document has more lines than one page shows.
-bool longer_than_a_page(const ProgramSegment& s) {
+/// line_entry_count above 23: the document has at least a page of lines, and with more than a
+/// page its last full page starts below line 0.
+bool at_least_a_page(const ProgramSegment& s) {
   return s.line_entry_count() > kTextRows;
 }
 
@@ -66,7 +69,7 @@ LoopEntry page_down(Viewer& v) {
 }
 
 LoopEntry line_down(Viewer& v) {
-  if (!longer_than_a_page(v.segment) || v.segment.top_line() >= last_page_top(v.segment)) {
+  if (!at_least_a_page(v.segment) || v.segment.top_line() >= last_page_top(v.segment)) {
     return LoopEntry::status_redraw;
   }
   v.segment.set_top_line(add16(v.segment.top_line(), 1));
@@ -88,7 +91,7 @@ LoopEntry line_up(Viewer& v) {
 void clamp_top_line(Viewer& v) {
   if (v.segment.top_line() < 0) {
     v.segment.set_top_line(0);
-  } else if (!longer_than_a_page(v.segment)) {
+  } else if (!at_least_a_page(v.segment)) {
     v.segment.set_top_line(0);
   } else if (v.segment.top_line() > last_page_top(v.segment)) {
     v.segment.set_top_line(last_page_top(v.segment));

@@ -17,8 +17,6 @@ inline constexpr std::int16_t kLargestColumnOffset = 1020;
 /// PgUp and PgDn move by this many lines, so the last line of a page becomes the first of the
 /// next and the reverse.
 inline constexpr std::int16_t kPageStep = 22;
-/// Rows 1 to 23.
-inline constexpr int kTextRows = 23;
 
 /// Left: column_offset - 20, not below 0. Always full_redraw, also when nothing moved.
 LoopEntry shift_left(Viewer& v);

@@ -23,8 +23,7 @@ constexpr std::uint8_t kF10Digit = '0';
 
 constexpr std::uint8_t kTilde = '~';
 constexpr std::uint8_t kExitAttribute = 0x07;
-constexpr Window kStatusRow{kScreenRows - 1, 0, kScreenRows - 1, kScreenColumns - 1};
-constexpr Cursor kExitCursor{kScreenRows - 2, 0};
+constexpr Cursor kExitCursor{kLastTextRow, 0};
 constexpr std::uint8_t kClearWindow = 0;
 
 /// A command handler: where the loop goes on, or nothing to leave the loop. The digit is the
@@ -105,7 +104,7 @@ CommandKey read_command_key(Viewer& v) {
 }
 
 void exit_viewer(Viewer& v) {
-  v.console.scroll_down(kClearWindow, kExitAttribute, kStatusRow);
+  v.console.scroll_down(kClearWindow, kExitAttribute, kStatusRowWindow);
   v.console.set_cursor(kExitCursor);
 }
 
