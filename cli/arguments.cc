@@ -1,0 +1,60 @@
+#include <algorithm>
+
+#include "cli/command.h"
+
+namespace selfview::cli {
+
+Arguments::Arguments(std::span<const std::string_view> args, std::span<const Option> options) {
+  bool options_ended = false;
+  for (std::size_t i = 0; i < args.size() && !error_; ++i) {
+    const std::string_view arg = args[i];
+    if (options_ended || arg == "-" || !arg.starts_with('-')) {
+      operands_.push_back(arg);
+      continue;
+    }
+    if (arg == "--") {
+      options_ended = true;
+      continue;
+    }
+    const Option* option = nullptr;
+    std::optional<std::string_view> inline_value;
+    if (arg.starts_with("--")) {
+      std::string_view name = arg.substr(2);
+      if (const auto eq = name.find('='); eq != std::string_view::npos) {
+        inline_value = name.substr(eq + 1);
+        name = name.substr(0, eq);
+      }
+      const auto it = std::find_if(options.begin(), options.end(),
+                                   [&](const Option& o) { return o.name == name; });
+      if (it != options.end()) option = &*it;
+    } else if (arg.size() == 2) {
+      const auto it = std::find_if(options.begin(), options.end(),
+                                   [&](const Option& o) { return o.short_name == arg[1]; });
+      if (it != options.end()) option = &*it;
+    }
+    if (!option) {
+      error_ = "unknown option '" + std::string(arg) + "'";
+    } else if (!option->takes_value && inline_value) {
+      error_ = "option --" + std::string(option->name) + " takes no value";
+    } else if (option->takes_value && !inline_value && i + 1 == args.size()) {
+      error_ = "option '" + std::string(arg) + "' needs a value";
+    } else {
+      given_.emplace_back(option->name, option->takes_value
+                                            ? (inline_value ? *inline_value : args[++i])
+                                            : std::string_view{});
+    }
+  }
+}
+
+bool Arguments::has(std::string_view name) const {
+  return std::any_of(given_.begin(), given_.end(), [&](const auto& g) { return g.first == name; });
+}
+
+std::optional<std::string_view> Arguments::value(std::string_view name) const {
+  const auto it =
+      std::find_if(given_.rbegin(), given_.rend(), [&](const auto& g) { return g.first == name; });
+  if (it == given_.rend()) return std::nullopt;
+  return it->second;
+}
+
+}  // namespace selfview::cli

@@ -1,0 +1,298 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "cli/command.h"
+#include "cli/load_document.h"
+#include "cli/pack.h"
+#include "cli/unpack.h"
+#include "dos/code_region.h"
+#include "image/packaged_file.h"
+
+namespace selfview::cli {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<std::uint8_t> bytes(std::string_view s) {
+  return {s.begin(), s.end()};
+}
+
+// A fresh directory for each test, removed afterwards, and the commands run in-process on it.
+class CliTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "selfview-cli-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  std::string path(std::string_view name) const { return (dir_ / name).string(); }
+  void write(std::string_view name, std::string_view content) const {
+    std::ofstream(path(name), std::ios::binary) << content;
+  }
+  std::string read(std::string_view name) const {
+    std::ifstream f(path(name), std::ios::binary);
+    return {std::istreambuf_iterator<char>(f), {}};
+  }
+  std::vector<std::string> files() const {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir_))
+      names.push_back(e.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  struct Run {
+    int code;
+    std::string out, err;
+  };
+  Run run(CommandMain command, std::vector<std::string> args, std::string in = "") const {
+    std::istringstream input(in);
+    std::ostringstream out, err;
+    Streams io{input, out, err};
+    const std::vector<std::string_view> views(args.begin(), args.end());
+    const int code = command(views, io);
+    return {code, out.str(), err.str()};
+  }
+
+  fs::path dir_;
+};
+
+std::array<std::uint8_t, kTitleRowSize> row_with(std::string_view title, std::size_t at) {
+  std::array<std::uint8_t, kTitleRowSize> row{};
+  std::copy(title.begin(), title.end(), row.begin() + static_cast<long>(at));
+  return row;
+}
+
+std::string packaged(std::string_view stored, const std::array<std::uint8_t, kTitleRowSize>& row) {
+  const auto file = packaged_file(build_image(bytes(stored), viewer_code_region(), row));
+  return {file.begin(), file.end()};
+}
+
+TEST(CentredTitleRow, PutsTheExtraNulOnTheRight) {
+  struct Case {
+    std::string title;
+    std::size_t at;
+  };
+  const Case cases[] = {
+      {"", 40}, {"ab", 39}, {"abc", 38}, {std::string(79, 't'), 0}, {std::string(80, 't'), 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    EXPECT_EQ(centred_title_row(bytes(c.title)), row_with(c.title, c.at));
+  }
+  EXPECT_EQ(centred_title_row(bytes(std::string(81, 't'))), std::nullopt);
+}
+
+TEST(DefaultOutputName, ReplacesTheExtensionOfTheLastComponent) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"notes.txt", "notes.EXE"},     {"notes", "notes.EXE"},
+      {"a.b/notes", "a.b/notes.EXE"}, {"dir/guide.tar.txt", "dir/guide.tar.EXE"},
+      {".profile", ".profile.EXE"},   {"dir/.hidden", "dir/.hidden.EXE"},
+      {"READ.ME.", "READ.ME.EXE"},
+  };
+  for (const auto& [input, output] : cases)
+    EXPECT_EQ(default_output_name(input), output);
+}
+
+TEST_F(CliTest, PackWritesTheWholePackagedFileTitledWithTheInputName) {
+  write("two.txt", "AB\n\n");
+  const Run r = run(run_pack, {path("two.txt")});
+  EXPECT_EQ(r.code, kExitOk);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(read("two.EXE"), packaged("AB\r\n\r\n", row_with("two.txt", 36)));
+  EXPECT_EQ(files(), (std::vector<std::string>{"two.EXE", "two.txt"}));
+}
+
+TEST_F(CliTest, PackTakesTitleOutputAndImportOptions) {
+  write("in.txt", "\xC3\xA9\ta\n");
+  const Run r = run(run_pack, {path("in.txt"), "--title=R\xC3\xA9sum\xC3\xA9", "-o",
+                               path("out.exe"), "--tab-size", "4"});
+  EXPECT_EQ(r.code, kExitOk) << r.err;
+  EXPECT_EQ(read("out.exe"), packaged("\x82   a\r\n", row_with("R\x82sum\x82", 37)));
+
+  write("raw.txt", "\x82\tb");
+  EXPECT_EQ(run(run_pack, {"--cp437", "--keep-tabs", path("raw.txt"), "--title", ""}).code,
+            kExitOk);
+  EXPECT_EQ(read("raw.EXE"), packaged("\x82\tb\r\n", {}));
+}
+
+TEST_F(CliTest, PackFromStandardInputIsTitledWithTheOutputName) {
+  const Run r = run(run_pack, {"-", "-o", path("GUIDE.EXE")}, "hello\n");
+  EXPECT_EQ(r.code, kExitOk) << r.err;
+  EXPECT_EQ(read("GUIDE.EXE"), packaged("hello\r\n", row_with("GUIDE.EXE", 35)));
+}
+
+TEST_F(CliTest, PackRefusesBadInputsAndLeavesTheOldOutputAlone) {
+  struct Case {
+    std::string input;
+    std::vector<std::string> extra;
+    std::string message;  // after the input's path
+  };
+  const Case cases[] = {
+      {"", {}, ":1:1: error: the text is empty; a packaged document needs at least one line"},
+      {"ok\nab\rc\n",
+       {},
+       ":2:3: error: a CR that is not followed by LF; lines must end with LF or CR LF"},
+      {"a\xFF",
+       {},
+       ":1:2: error: invalid UTF-8: byte 0xFF cannot start a UTF-8 character; if the "
+       "text is in code page 437, use --cp437"},
+      {"\xE2\x82\xAC",
+       {},
+       ":1:1: error: U+20AC has no glyph in code page 437; replace it with a "
+       "character that has one"},
+      {std::string(70000, 'x'),
+       {},
+       ":1:1: error: the text is too large: its document image would "
+       "be 73067 bytes, 8301 more than the 64766 that fit below the "
+       "viewer's stack; this is the first line that does not fit"},
+      {"x",
+       {"--title", std::string(81, 'T')},
+       ": error: the title \"" + std::string(81, 'T') +
+           "\" is 81 characters long, but the title "
+           "row holds 80; choose a shorter one with --title"},
+      {"x",
+       {"--title", "\xE2\x82\xAC"},
+       ": error: the title \"\xE2\x82\xAC\": U+20AC has no glyph in code page 437; choose another "
+       "with --title"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    write("in.txt", c.input);
+    write("in.EXE", "old");
+    std::vector<std::string> args{path("in.txt")};
+    args.insert(args.end(), c.extra.begin(), c.extra.end());
+    const Run r = run(run_pack, args);
+    EXPECT_EQ(r.code, kExitError);
+    EXPECT_EQ(r.err, path("in.txt") + c.message + "\n");
+    EXPECT_EQ(read("in.EXE"), "old");
+    EXPECT_EQ(files(), (std::vector<std::string>{"in.EXE", "in.txt"}));
+  }
+}
+
+TEST_F(CliTest, CommandsExplainUsageErrors) {
+  write("in.txt", "x\n");
+  write("in.EXE", packaged("x\r\n", {}));
+  struct Case {
+    CommandMain command;
+    std::vector<std::string> args;
+    std::string err;
+  };
+  const std::string pack_hint = "\nTry 'selfview pack --help'.\n";
+  const std::string unpack_hint = "\nTry 'selfview unpack --help'.\n";
+  const Case cases[] = {
+      {run_pack, {}, "selfview pack: no input file given" + pack_hint},
+      {run_pack, {"a", "b"}, "selfview pack: more than one input file given" + pack_hint},
+      {run_pack, {"a", "--frobnicate"}, "selfview pack: unknown option '--frobnicate'" + pack_hint},
+      {run_pack, {"a", "-x"}, "selfview pack: unknown option '-x'" + pack_hint},
+      {run_pack, {"a", "-o"}, "selfview pack: option '-o' needs a value" + pack_hint},
+      {run_pack, {"a", "--cp437=yes"}, "selfview pack: option --cp437 takes no value" + pack_hint},
+      {run_pack,
+       {"a", "--tab-size", "0"},
+       "selfview pack: --tab-size needs a number from 1 to 80, not '0'" + pack_hint},
+      {run_pack,
+       {"a", "--tab-size=8x"},
+       "selfview pack: --tab-size needs a number from 1 to 80, not '8x'" + pack_hint},
+      {run_pack, {"-"}, "selfview pack: reading standard input needs -o OUTPUT" + pack_hint},
+      {run_pack,
+       {path("missing.txt")},
+       path("missing.txt") + ": error: cannot read: No such file or directory\n"},
+      {run_pack,
+       {dir_.string(), "-o", path("d.EXE")},
+       dir_.string() + ": error: cannot read: it is a directory\n"},
+      {run_pack,
+       {path("in.txt"), "-o", path("in.txt")},
+       path("in.txt") +
+           ": error: this is the input file itself; choose another output name with -o\n"},
+      {run_pack,
+       {path("in.txt"), "-o", dir_.string()},
+       dir_.string() + ": error: cannot write: it is a directory\n"},
+      {run_pack,
+       {path("in.txt"), "-o", path("no/such/dir.EXE")},
+       path("no/such/dir.EXE") + ": error: cannot write: cannot create a temporary file beside "
+                                 "it: No such file or directory\n"},
+      {run_unpack, {}, "selfview unpack: no packaged document given" + unpack_hint},
+      {run_unpack,
+       {"--utf8=1", "x"},
+       "selfview unpack: option --utf8 takes no value" + unpack_hint},
+      {run_unpack,
+       {path("in.txt")},
+       path("in.txt") + ": error: not a packaged document: it does not start with \"MZ\"\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.err);
+    const Run r = run(c.command, c.args);
+    EXPECT_EQ(r.code, kExitError);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, c.err);
+  }
+  EXPECT_EQ(files(), (std::vector<std::string>{"in.EXE", "in.txt"}));
+}
+
+TEST_F(CliTest, HelpGoesToStandardOutput) {
+  for (const CommandMain command : {run_pack, run_unpack}) {
+    const Run r = run(command, {"--help"});
+    EXPECT_EQ(r.code, kExitOk);
+    EXPECT_TRUE(r.out.starts_with("Usage: selfview "));
+    EXPECT_EQ(r.err, "");
+  }
+}
+
+TEST_F(CliTest, UnpackGivesTheTextBackAsStoredOrAsUtf8) {
+  const std::string text =
+      "\xE2\x95\x94\xE2\x95\x90\xE2\x95\x97 ~1fBox~07 ~#1\n\nend \xE2\x99\xAB\f\n";
+  write("doc.txt", text);
+  ASSERT_EQ(run(run_pack, {path("doc.txt"), "--title", "\xC3\xA9t\xC3\xA9"}).code, kExitOk);
+
+  const Run raw = run(run_unpack, {path("doc.EXE")});
+  EXPECT_EQ(raw.code, kExitOk);
+  EXPECT_EQ(raw.out, "\xC9\xCD\xBB ~1fBox~07 ~#1\r\n\r\nend \x0E\x0C\r\n");
+  const Run utf8 = run(run_unpack, {"--utf8", path("doc.EXE")});
+  EXPECT_EQ(utf8.out, text.substr(0, text.size() - 2) + "\xE2\x99\x80\n");  // the form feed's glyph
+  EXPECT_EQ(run(run_unpack, {path("doc.EXE"), "--title"}).out, "\x82t\x82\r\n");
+  EXPECT_EQ(run(run_unpack, {path("doc.EXE"), "--title", "--utf8"}).out, "\xC3\xA9t\xC3\xA9\n");
+
+  // What --utf8 writes packs back to the same document.
+  EXPECT_EQ(run(run_unpack, {"--utf8", path("doc.EXE"), "-o", path("again.txt")}).code, kExitOk);
+  ASSERT_EQ(
+      run(run_pack, {path("again.txt"), "--title", "\xC3\xA9t\xC3\xA9", "-o", path("again.EXE")})
+          .code,
+      kExitOk);
+  EXPECT_EQ(read("again.EXE"), read("doc.EXE"));
+}
+
+TEST_F(CliTest, UnpackRefusesADamagedDocumentNamingTheField) {
+  std::string file = packaged("x\r\n", {});
+  file[0x15] = 0;  // e_ip
+  write("bad.EXE", file);
+  const Run r = run(run_unpack, {path("bad.EXE"), "-o", path("out.txt")});
+  EXPECT_EQ(r.code, kExitError);
+  EXPECT_EQ(r.err,
+            path("bad.EXE") +
+                ": error: not a sound packaged document: e_ip (file offset "
+                "0x14) is 0x0000, but a packaged document of this size needs 0x0100 there\n");
+  EXPECT_EQ(files(), std::vector<std::string>{"bad.EXE"});
+}
+
+TEST_F(CliTest, LoadDocumentPacksAPlainTextAsPackWould) {
+  write("notes.txt", "hi\n");
+  ASSERT_EQ(run(run_pack, {path("notes.txt")}).code, kExitOk);
+  std::istringstream no_input;
+  const LoadedDocument from_text = load_document(path("notes.txt"), no_input);
+  const LoadedDocument from_file = load_document(path("notes.EXE"), no_input);
+  ASSERT_FALSE(from_text.error.has_value());
+  ASSERT_FALSE(from_file.error.has_value());
+  EXPECT_FALSE(from_text.packaged);
+  EXPECT_TRUE(from_file.packaged);
+  const std::string file = read("notes.EXE");
+  EXPECT_EQ(from_text.image, std::vector<std::uint8_t>(file.begin() + 64, file.end()));
+  EXPECT_EQ(from_file.image, from_text.image);
+}
+
+}  // namespace
+}  // namespace selfview::cli

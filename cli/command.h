@@ -1,0 +1,72 @@
+// What every selfview command shares: its streams, its exit codes, and a small parser for its
+// arguments.
+#pragma once
+
+#include <iosfwd>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace selfview::cli {
+
+/// The program's exit codes.
+enum ExitCode : int {
+  kExitOk = 0,
+  /// check found something that would surprise a reader.
+  kExitWarnings = 1,
+  /// Bad arguments, an unreadable or invalid input, a failed write.
+  kExitError = 2,
+};
+
+/// The streams a command reads and writes; main passes the process's own.
+struct Streams {
+  std::istream& in;
+  std::ostream& out;
+  std::ostream& err;
+};
+
+/// A command's entry: it gets the arguments after its name.
+using CommandMain = int (*)(std::span<const std::string_view> args, Streams& io);
+
+/// One row of the program's command table.
+struct Command {
+  std::string_view name;
+  std::string_view summary;
+  CommandMain run;
+};
+
+/// The name shown for standard input in messages.
+inline constexpr std::string_view kStdinName = "<stdin>";
+
+/// The arguments of one command, split into options and operands. An option is "--name",
+/// "--name VALUE", "--name=VALUE" or a short "-o VALUE"; "-" alone is an operand (standard input
+/// or output) and "--" ends the options.
+class Arguments {
+ public:
+  /// An option the command knows: its long name, an optional one-letter short name, and
+  /// whether it takes a value.
+  struct Option {
+    std::string_view name;
+    char short_name;
+    bool takes_value;
+  };
+
+  /// Splits args by the options given. On an unknown option, a missing value or a value given
+  /// to a flag, error() says what is wrong.
+  Arguments(std::span<const std::string_view> args, std::span<const Option> options);
+
+  const std::optional<std::string>& error() const { return error_; }
+  bool has(std::string_view name) const;
+  /// The value of the last occurrence of the option, if given.
+  std::optional<std::string_view> value(std::string_view name) const;
+  const std::vector<std::string_view>& operands() const { return operands_; }
+
+ private:
+  std::vector<std::pair<std::string_view, std::string_view>> given_;
+  std::vector<std::string_view> operands_;
+  std::optional<std::string> error_;
+};
+
+}  // namespace selfview::cli

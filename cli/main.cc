@@ -1,0 +1,71 @@
+// The selfview program: one command per subcommand, chosen from the table below.
+
+#include <algorithm>
+#include <array>
+#include <iostream>
+#include <string_view>
+#include <vector>
+
+#include "cli/command.h"
+#include "cli/pack.h"
+#include "cli/unpack.h"
+
+namespace selfview::cli {
+namespace {
+
+// Every command of the program, in the order --help lists them. A new command adds its row.
+constexpr Command kCommands[] = {
+    {"pack", "turn a text into a packaged document (a DOS executable)", run_pack},
+    {"unpack", "write the text or the title stored in a packaged document", run_unpack},
+};
+
+void print_help(std::ostream& out) {
+  out << "Usage: selfview COMMAND [ARGUMENTS]\n"
+         "\n"
+         "Makes packaged documents: DOS executables that show their text full-screen.\n"
+         "\n"
+         "Commands:\n";
+  for (const Command& c : kCommands) {
+    out << "  " << c.name << std::string(10 - c.name.size(), ' ') << c.summary << "\n";
+  }
+  out << "\n"
+         "  -h, --help     show this help; 'selfview COMMAND --help' shows a command's\n"
+         "  --version      show the version\n"
+         "\n"
+         "Exit status: 0 success, 1 warnings (check), 2 error.\n";
+}
+
+int run(std::span<const std::string_view> args, Streams& io) {
+  if (args.empty()) {
+    print_help(io.err);
+    return kExitError;
+  }
+  const std::string_view first = args[0];
+  if (first == "-h" || first == "--help" || first == "help") {
+    print_help(io.out);
+    return kExitOk;
+  }
+  if (first == "--version") {
+    io.out << "selfview " << SELFVIEW_VERSION << "\n";
+    return kExitOk;
+  }
+  const auto it = std::find_if(std::begin(kCommands), std::end(kCommands),
+                               [&](const Command& c) { return c.name == first; });
+  if (it == std::end(kCommands)) {
+    io.err << "selfview: unknown command '" << first << "'\nTry 'selfview --help'.\n";
+    return kExitError;
+  }
+  return it->run(args.subspan(1), io);
+}
+
+}  // namespace
+}  // namespace selfview::cli
+
+int main(int argc, char** argv) {
+  std::ios::sync_with_stdio(false);
+  const std::vector<std::string_view> args(argv + 1, argv + argc);
+  selfview::cli::Streams io{std::cin, std::cout, std::cerr};
+  const int code = selfview::cli::run(args, io);
+  std::cout.flush();
+  return code;
+}

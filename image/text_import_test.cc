@@ -1,0 +1,183 @@
+#include "image/text_import.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "image/document_image.h"
+
+namespace selfview {
+namespace {
+
+std::vector<std::uint8_t> bytes(std::string_view s) {
+  return {s.begin(), s.end()};
+}
+std::string text_of(const std::vector<std::uint8_t>& b) {
+  return {b.begin(), b.end()};
+}
+
+ImportOptions with_tab_size(int n) {
+  ImportOptions o;
+  o.tab_size = n;
+  return o;
+}
+ImportOptions keeping_tabs() {
+  ImportOptions o;
+  o.keep_tabs = true;
+  return o;
+}
+ImportOptions as_cp437() {
+  ImportOptions o;
+  o.encoding = TextEncoding::cp437;
+  return o;
+}
+
+TEST(ImportText, StoresCodePage437WithCrLfAndExpandedTabs) {
+  struct Case {
+    const char* what;
+    std::string input;
+    std::string stored;
+    ImportOptions options = {};
+  };
+  const Case cases[] = {
+      {"LF line ends", "AB\n\n", "AB\r\n\r\n"},
+      {"CR LF line ends, final one missing", "a\r\nb", "a\r\nb\r\n"},
+      {"a byte order mark is dropped", "\xEF\xBB\xBFhi\n", "hi\r\n"},
+      {"accents, symbols and box drawing",
+       "\xC3\xA9\xE2\x98\xBA\xE2\x95\x94\xE2\x95\x90\xE2\x95\x97\xE2\x8C\x82\xC2\xA0",
+       "\x82\x01\xC9\xCD\xBB\x7F\xFF\r\n"},
+      {"controls keep their byte", std::string("\f\x1B\x7F\0x", 5),
+       std::string("\f\x1B\x7F\0x\r\n", 7)},
+      {"a tab goes to the next stop of 8", "a\tb\n12345678\tc",
+       "a       b\r\n12345678        c\r\n"},
+      {"a colour code takes no column", "~1fa\tb", "~1fa       b\r\n"},
+      {"a literal tilde takes one", "~~\tx", "~~       x\r\n"},
+      {"a bookmark marker takes none", "~#1\tx", "~#1        x\r\n"},
+      {"a tab naming a bookmark is a name", "~#\tx\ty", "~#\tx       y\r\n"},
+      {"a tilde before a non-digit shows", "~g\t", "~g      \r\n"},
+      {"a tilde before one digit is dropped", "~1x\t", "~1x      \r\n"},
+      {"a tilde before a tab shows", "~\tx", "~       x\r\n"},
+      {"the circle glyph of byte 9 is no tab",
+       "a\xE2\x97\x8B"
+       "b",
+       "a\tb\r\n"},
+      {"tab size 4", "ab\tc\td", "ab  c   d\r\n", with_tab_size(4)},
+      {"tab size 1", "a\t\tb", "a  b\r\n", with_tab_size(1)},
+      {"tabs kept", "a\tb\n", "a\tb\r\n", keeping_tabs()},
+      {"code page 437 bytes as they are", "\x82\xC9\xFF\t.\n", "\x82\xC9\xFF     .\r\n",
+       as_cp437()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const ImportResult r = import_text(bytes(c.input), c.options);
+    ASSERT_FALSE(r.error.has_value()) << r.error->message;
+    EXPECT_EQ(text_of(r.text), c.stored);
+    EXPECT_FALSE(check_text(r.text).has_value());
+  }
+}
+
+TEST(ImportText, RefusesBadInputsAndSaysWhere) {
+  struct Case {
+    std::string input;
+    std::size_t line, column;
+    std::string message;
+    ImportOptions options = {};
+  };
+  const std::string cr = "a CR that is not followed by LF; lines must end with LF or CR LF";
+  const std::string hint = "; if the text is in code page 437, use --cp437";
+  const Case cases[] = {
+      {"", 1, 1, "the text is empty; a packaged document needs at least one line"},
+      {"\xEF\xBB\xBF", 1, 1, "the text is empty; a packaged document needs at least one line"},
+      {"", 1, 1, "the text is empty; a packaged document needs at least one line", as_cp437()},
+      {"ab\rc\n", 1, 3, cr},
+      {"ab\n\xC3\xA9\r", 2, 2, cr},
+      {"ab\r\r\n", 1, 3, cr, as_cp437()},
+      {"ab\n\xC3(", 2, 1,
+       "invalid UTF-8: the UTF-8 character that starts with byte 0xC3 is cut short" + hint},
+      {"x\xE2\x94", 1, 2,
+       "invalid UTF-8: the UTF-8 character that starts with byte 0xE2 is cut short" + hint},
+      {"x\xFF", 1, 2, "invalid UTF-8: byte 0xFF cannot start a UTF-8 character" + hint},
+      {"\x80", 1, 1, "invalid UTF-8: byte 0x80 cannot start a UTF-8 character" + hint},
+      {"\xC0\x80", 1, 1, "invalid UTF-8: byte 0xC0 cannot start a UTF-8 character" + hint},
+      {"\xE0\x80\x80", 1, 1, "invalid UTF-8: the bytes from 0xE0 on encode no character" + hint},
+      {"\xED\xA0\x80", 1, 1, "invalid UTF-8: the bytes from 0xED on encode no character" + hint},
+      {"\xF4\x90\x80\x80", 1, 1,
+       "invalid UTF-8: the bytes from 0xF4 on encode no character" + hint},
+      {"\xC3\xA9\xE2\x82\xAC", 1, 2,
+       "U+20AC has no glyph in code page 437; replace it with a character that has one"},
+      {"ab\xE2\x99\xAA", 1, 3,
+       "U+266A is the glyph of byte 0x0D, a line end, which cannot stand inside a line"},
+      {"\xE2\x97\x99", 1, 1,
+       "U+25D9 is the glyph of byte 0x0A, a line end, which cannot stand inside a line"},
+      {"\t\xF0\x9F\x98\x80", 1, 2,
+       "U+1F600 has no glyph in code page 437; replace it with a character that has one"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.input);
+    const ImportResult r = import_text(bytes(c.input), c.options);
+    ASSERT_TRUE(r.error.has_value());
+    EXPECT_EQ(r.error->line, c.line);
+    EXPECT_EQ(r.error->column, c.column);
+    EXPECT_EQ(r.error->message, c.message);
+    EXPECT_TRUE(r.text.empty());
+  }
+}
+
+TEST(ImportText, LargestTextThatFitsAndTheSmallestThatDoesNot) {
+  // Many lines, so the LineTable counts too: a line "x" takes 3 bytes of text and 2 of table.
+  // 3061 (fixed part) + 12340 lines + the end marker, with 3 more characters on the first line:
+  // 3061 + 3 + 12340 * 5 + 2 = 64766 bytes, the largest image.
+  const auto input = [](std::size_t first_line_length) {
+    std::string s(first_line_length, 'x');
+    for (int i = 0; i < 12340; ++i)
+      s += i == 0 ? "\n" : "x\n";
+    return s;
+  };
+  const ImportResult ok = import_text(bytes(input(4)), {});
+  ASSERT_FALSE(ok.error.has_value()) << ok.error->message;
+  EXPECT_EQ(image_size_for(static_cast<std::uint32_t>(ok.text.size()), 12340), kMaxImageSize);
+
+  const ImportResult too_large = import_text(bytes(input(5)), {});
+  ASSERT_TRUE(too_large.error.has_value());
+  EXPECT_EQ(too_large.error->line, 12340u);
+  EXPECT_EQ(too_large.error->column, 1u);
+  EXPECT_EQ(too_large.error->message,
+            "the text is too large: its document image would be 64767 bytes, 1 more than the "
+            "64766 that fit below the viewer's stack; this is the first line that does not fit");
+}
+
+TEST(ImportText, MeasuresAHugeInputWithoutKeepingIt) {
+  // A million tabs expand to 80 million blanks: counted, not stored.
+  const ImportResult r = import_text(bytes(std::string(1'000'000, '\t')), with_tab_size(80));
+  ASSERT_TRUE(r.error.has_value());
+  EXPECT_EQ(r.error->line, 1u);
+  EXPECT_EQ(r.error->message,
+            "the text is too large: its document image would be 80003067 bytes, 79938301 more "
+            "than the 64766 that fit below the viewer's stack; this is the first line that does "
+            "not fit");
+}
+
+TEST(Cp437ToUtf8, EveryByteComesBackThroughImport) {
+  std::vector<std::uint8_t> stored;
+  for (int b = 0; b < 256; ++b) {
+    if (b != '\r' && b != '\n') stored.push_back(static_cast<std::uint8_t>(b));
+  }
+  stored.insert(stored.end(), {'\r', '\n', 'x', '\r', '\n'});
+  const std::string utf8 = cp437_to_utf8(stored);
+  EXPECT_EQ(utf8.substr(0, 4), std::string("\0\xE2\x98\xBA", 4));
+  EXPECT_EQ(utf8.substr(utf8.size() - 3), "\nx\n");
+  const ImportResult back = import_text(bytes(utf8), {});
+  ASSERT_FALSE(back.error.has_value()) << back.error->message;
+  EXPECT_EQ(back.text, stored);
+}
+
+TEST(Utf8ToCp437, ConvertsATitleOrSaysWhichCharacterFails) {
+  EXPECT_EQ(utf8_to_cp437("R\xC3\xA9sum\xC3\xA9 \xE2\x95\x90").text, bytes("R\x82sum\x82 \xCD"));
+  const ImportResult bad = utf8_to_cp437("ab\xE2\x82\xAC");
+  ASSERT_TRUE(bad.error.has_value());
+  EXPECT_EQ(bad.error->column, 3u);
+  EXPECT_EQ(bad.error->message, "U+20AC has no glyph in code page 437");
+}
+
+}  // namespace
+}  // namespace selfview
