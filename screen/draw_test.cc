@@ -38,7 +38,7 @@ const FirstScreenCase kMarkupCases[] = {
      {"07*1 1B*1 E4*1 07*77"}},
     {"digits of either case", "a~aFb~Afc\r\n", {"abc"}, {"07*1 AF*2 07*77"}},
     {"a bookmark marker shows nothing and closes up", "a~#1b~#~c\r\n", {"abc"}, {}},
-    {"a marker at the line end takes the CR", "a~#\r\nb\r\n", {"a", "b"}, {}},
+    {"a marker at the line end shows nothing", "a~#\r\nb\r\n", {"a", "b"}, {}},
     {"a tilde and one digit lose the tilde", "|~1x~1\r\n", {"|1x1"}, {}},
     {"a tilde and a non-digit show both", "|~g~ ~\x01\r\n", {"|~g~ ~\u263A"}, {}},
     {"a tilde at the line end shows", "ab~\r\nc\r\n", {"ab~", "c"}, {}},
