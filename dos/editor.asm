@@ -41,33 +41,8 @@ edit_field:
         cmp     al, FIRST_TYPED
         jb      .key
         cmp     al, LAST_TYPED
-        ja      .key
-        call    field_end               ; BX = content[max]
-        cmp     di, bx
-        jae     .key                    ; p = max: nothing is typed
-        test    byte [insert_mode], 1
-        jz      .overwrite
-        dec     bx                      ; content[p] to content[max - 2] move one right,
-.shift:                                 ; content[max - 1] is lost
-        cmp     bx, di
-        jbe     .shifted
-        mov     ah, [bx - 1]
-        mov     [bx], ah
-        dec     bx
-        jmp     .shift
-.shifted:
-        push    ax
-        call    draw_field
-        pop     ax
-.overwrite:
-        mov     [di], al
-        mov     bx, FIELD_ATTR          ; BH = page 0
-        call    write_cell              ; the cursor stands on p
-        inc     di
-.moved:
-        call    place_cursor
-        jmp     .key
-
+        jbe     .type
+        jmp     .key                    ; no character, or none that is typed
 .escape:
         call    clear_field
         mov     al, ESC_CHAR
@@ -126,6 +101,33 @@ edit_field:
 .one_right:
         inc     di
         jmp     .moved
+
+.type:                                  ; typing AL at p
+        call    field_end               ; BX = content[max]
+        cmp     di, bx
+        jae     .key                    ; p = max: nothing is typed
+        test    byte [insert_mode], 1
+        jz      .overwrite
+        dec     bx                      ; content[p] to content[max - 2] move one right,
+.shift:                                 ; content[max - 1] is lost
+        cmp     bx, di
+        jbe     .shifted
+        mov     ah, [bx - 1]
+        mov     [bx], ah
+        dec     bx
+        jmp     .shift
+.shifted:
+        push    ax
+        call    draw_field
+        pop     ax
+.overwrite:
+        mov     [di], al
+        mov     bx, FIELD_ATTR          ; BH = page 0
+        call    write_cell              ; the cursor stands on p
+        inc     di
+.moved:
+        call    place_cursor
+        jmp     .key
 
 ; field_end: the address of a field's terminator, content[max].
 ;   Call with: SI = an InputField.  Returns: BX.

@@ -1,39 +1,6 @@
 ; Scrolling and paging: the eight movement handlers, clamp_top_line and the one-row scrolls.
 ; top_line and column_offset are signed 16-bit numbers, compared as such.
 
-; shift_left (Left): column_offset - 20, never below 0.
-shift_left:
-        mov     ax, [column_offset]
-        sub     ax, SIDEWAYS_STEP
-        jns     set_column
-        xor     ax, ax
-set_column:
-        mov     [column_offset], ax
-        jmp     full_redraw
-
-; shift_right (Right): column_offset + 20, never above 1020.
-shift_right:
-        mov     ax, [column_offset]
-        add     ax, SIDEWAYS_STEP
-        cmp     ax, LARGEST_COLUMN
-        jl      set_column
-        mov     ax, LARGEST_COLUMN
-        jmp     set_column
-
-; go_home (Home): the first line, no sideways shift, through home_entry.
-go_home:
-        xor     ax, ax
-        mov     [column_offset], ax
-        mov     [top_line], ax
-        jmp     home_entry
-
-; go_end (End): the last full page, no sideways shift.
-go_end:
-        mov     word [column_offset], 0
-        mov     ax, [line_entry_count]
-        sub     ax, TEXT_ROWS + 1
-        jmp     clamp_and_redraw
-
 ; page_up (PgUp): 22 lines back; nothing at all on the first line.
 page_up:
         mov     ax, [top_line]
@@ -41,6 +8,39 @@ page_up:
         jz      key_wait
         sub     ax, PAGE_STEP
         jmp     clamp_and_redraw
+
+; line_up (Up): one line back; nothing at all on the first line. The text area moves down a
+; row and the new top line is drawn on row 1.
+line_up:
+        mov     ax, [top_line]
+        test    ax, ax
+        jz      key_wait
+        dec     ax
+        mov     [top_line], ax
+        call    scroll_text_area_down
+        mov     bx, [top_line]
+        mov     al, FIRST_TEXT_ROW
+draw_scrolled_line:
+        cbw
+        mov     [draw_row], ax
+        call    draw_page_line
+        jmp     status_redraw
+
+; line_down (Down): one line forward unless the last full page is on screen already; the text
+; area moves up a row and only the line that comes into view is drawn, on row 23.
+line_down:
+        mov     ax, [top_line]
+        mov     cx, [line_entry_count]
+        sub     cx, TEXT_ROWS + 1
+        cmp     ax, cx                  ; also stops a document of one page: CX < 0 <= AX
+        jge     status_redraw
+        inc     ax
+        mov     [top_line], ax
+        call    scroll_text_area_up
+        mov     bx, [top_line]
+        add     bx, TEXT_ROWS - 1
+        mov     al, LAST_TEXT_ROW
+        jmp     draw_scrolled_line
 
 ; page_down (PgDn): 22 lines forward, redrawn also when the view stays.
 page_down:
@@ -69,38 +69,38 @@ clamp_top_line:
         mov     [top_line], ax
         ret
 
-; line_down (Down): one line forward unless the last full page is on screen already; the text
-; area moves up a row and only the line that comes into view is drawn, on row 23.
-line_down:
-        mov     ax, [top_line]
-        mov     cx, [line_entry_count]
-        sub     cx, TEXT_ROWS + 1
-        cmp     ax, cx                  ; also stops a document of one page: CX < 0 <= AX
-        jge     status_redraw
-        inc     ax
-        mov     [top_line], ax
-        call    scroll_text_area_up
-        mov     bx, [top_line]
-        add     bx, TEXT_ROWS - 1
-        mov     al, LAST_TEXT_ROW
-        jmp     draw_scrolled_line
+; go_end (End): the last full page, no sideways shift.
+go_end:
+        mov     word [column_offset], 0
+        mov     ax, [line_entry_count]
+        sub     ax, TEXT_ROWS + 1
+        jmp     clamp_and_redraw
 
-; line_up (Up): one line back; nothing at all on the first line. The text area moves down a
-; row and the new top line is drawn on row 1.
-line_up:
-        mov     ax, [top_line]
-        test    ax, ax
-        jz      key_wait
-        dec     ax
+; go_home (Home): the first line, no sideways shift, through home_entry.
+go_home:
+        xor     ax, ax
+        mov     [column_offset], ax
         mov     [top_line], ax
-        call    scroll_text_area_down
-        mov     bx, [top_line]
-        mov     al, FIRST_TEXT_ROW
-draw_scrolled_line:
-        cbw
-        mov     [draw_row], ax
-        call    draw_page_line
-        jmp     status_redraw
+        jmp     home_entry
+
+; shift_left (Left): column_offset - 20, never below 0.
+shift_left:
+        mov     ax, [column_offset]
+        sub     ax, SIDEWAYS_STEP
+        jns     set_column
+        xor     ax, ax
+set_column:
+        mov     [column_offset], ax
+        jmp     full_redraw
+
+; shift_right (Right): column_offset + 20, never above 1020.
+shift_right:
+        mov     ax, [column_offset]
+        add     ax, SIDEWAYS_STEP
+        cmp     ax, LARGEST_COLUMN
+        jl      set_column
+        mov     ax, LARGEST_COLUMN
+        jmp     set_column
 
 ; scroll_text_area_up, scroll_text_area_down: move rows 1 to 23 by one row; the freed row is
 ; blanked in current_attribute.

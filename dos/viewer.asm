@@ -19,8 +19,10 @@
 ;                  line_entry_count, line_table.
 ;   0x0CF5-        the document text, then its LineTable (at line_table).
 ;   up to 0xFFFE   free, then the stack. The viewer's own use of it, the frame of one BIOS call
-;                  included, stays within 38 bytes below 0xFFFE: nothing here nests deeper than
-;                  the line editor redrawing a field after an insertion (20 bytes).
+;                  included, stays within 38 bytes below 0xFFFE. The deepest path is the line
+;                  editor redrawing a field after an insertion, 22 bytes: the entry pair's call,
+;                  edit_field, the typed character, draw_field, its saved SI, put_cell, its
+;                  saved AX, set_cursor, and the BIOS call's flags, CS and IP.
 ;
 ; Every address of the image comes from image_map.inc, which the build generates from the C++
 ; image map, so the two cannot drift apart.
@@ -28,7 +30,8 @@
 ; Conventions: handlers are entered by a jump from the dispatch table and leave by a jump to
 ; the loop entry they name (home_entry, full_redraw, status_redraw, key_wait), so the loop's
 ; stack never grows; routines are called and return. CF set means "not found" or "refused".
-; DF stays clear throughout.
+; DF stays clear throughout. Some BIOSes lose BP in a scroll (INT 10h 06h/07h, or a teletype
+; write that scrolls), so BP never holds a value across one.
 
         cpu     8086
 %include "image_map.inc"
@@ -100,10 +103,12 @@
 
 ; Pads the region up to `address`, or stops the build when the code before it outgrew its room.
 %macro pin 2                            ; address, what the code before it is
-%if ($-$$) > (%1 - code_region)
-%error %2 outgrew its room before the pinned address %1 by ($-$$)-(%1-code_region) bytes
+%assign %%over ($-$$) - (%1 - code_region)
+%if %%over > 0
+%error %2 outgrew its room by %%over bytes: move code past the pinned address %1
+%else
+        times   -%%over db 0
 %endif
-        times   (%1 - code_region) - ($-$$) db 0
 %endmacro
 
 ; ==== Piece 1: the loop, scrolling, drawing, console ===========================================
@@ -119,7 +124,7 @@
         dw      line_down, line_up, write_document, find_text, find_next, go_to_line
         dw      jump_to_bookmark
 %if ($-$$) != (dispatch_table - code_region) + dispatch_table_size
-%error the dispatch table must hold exactly 14 handler addresses
+%error the dispatch table does not end where the image map says: 14 handler addresses, pinned
 %endif
 
 ; ==== Piece 2: search and jumps ===============================================================
