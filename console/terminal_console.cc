@@ -5,12 +5,16 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
+#include <climits>
 #include <clocale>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "console/keyboard.h"
@@ -109,6 +113,73 @@ Palette set_up_colours() {
   return palette;
 }
 
+// The terminal's line-drawing characters (by their ACS letter) that stand in for code page 437
+// glyphs in a locale that cannot write the glyphs themselves (the C locale, say). Double and
+// mixed lines become single ones.
+struct LineDrawing {
+  char acs;
+  std::string_view bytes;
+};
+constexpr LineDrawing kLineDrawings[] = {
+    {'x', "\xB3\xBA"},          // vertical line
+    {'q', "\xC4\xCD"},          // horizontal line
+    {'l', "\xDA\xC9\xD5\xD6"},  // corners: upper left
+    {'k', "\xBF\xBB\xB8\xB7"},  // upper right
+    {'m', "\xC0\xC8\xD4\xD3"},  // lower left
+    {'j', "\xD9\xBC\xBE\xBD"},  // lower right
+    {'t', "\xC3\xCC\xC6\xC7"},  // tees: pointing right
+    {'u', "\xB4\xB9\xB5\xB6"},  // pointing left
+    {'w', "\xC2\xCB\xD1\xD2"},  // pointing down
+    {'v', "\xC1\xCA\xCF\xD0"},  // pointing up
+    {'n', "\xC5\xCE\xD7\xD8"},  // crossing
+    {'a', "\xB0\xB1\xB2"},      // shades
+    {'0', "\xDB"},              // full block
+    {'-', "\x18\x1E"},          // arrows: up
+    {'.', "\x19\x1F"},          // down
+    {'+', "\x1A\x10"},          // right
+    {',', "\x1B\x11"},          // left
+    {'~', "\x07\xF9\xFA"},      // bullet
+    {'`', "\x04"},              // diamond
+    {'f', "\xF8"},              // degree
+    {'g', "\xF1"},              // plus-minus
+    {'z', "\xF2"},              // greater or equal
+    {'y', "\xF3"},              // less or equal
+    {'{', "\xE3"},              // pi
+    {'}', "\x9C"},              // pound sterling
+};
+
+// The line-drawing character for byte b, or 0. Valid only once ncurses has started, which fills
+// its table of them for the terminal.
+chtype line_drawing(std::uint8_t b) {
+  for (const LineDrawing& d : kLineDrawings) {
+    if (d.bytes.find(static_cast<char>(b)) != std::string_view::npos) return NCURSES_ACS(d.acs);
+  }
+  return 0;
+}
+
+// How a byte shows: its code page 437 glyph where the locale can write it (always in UTF-8),
+// else the nearest line-drawing character, else "?". NUL shows as a blank.
+struct Glyph {
+  wchar_t wide = L'?';
+  chtype line_drawing = 0;  // used instead of wide when not 0
+};
+
+std::array<Glyph, 256> glyph_table() {
+  std::array<Glyph, 256> table{};
+  for (int b = 0; b < 256; ++b) {
+    const auto byte = static_cast<std::uint8_t>(b);
+    const auto wide = byte == 0 ? L' ' : static_cast<wchar_t>(cp437::to_unicode(byte));
+    char bytes[MB_LEN_MAX];
+    std::mbstate_t state{};
+    if (std::wcrtomb(bytes, wide, &state) != static_cast<std::size_t>(-1)) {
+      table[byte].wide = wide;
+    } else {
+      table[byte].line_drawing = line_drawing(byte);
+    }
+  }
+  return table;
+}
+
 std::string describe_errno(const char* what) {
   return std::string(what) + ": " + std::strerror(errno);
 }
@@ -125,6 +196,7 @@ struct TerminalConsole::Terminal {
   SignalRecorder signals;
   SCREEN* screen = nullptr;
   Palette palette = Palette::monochrome;
+  std::array<Glyph, 256> glyphs{};
   TerminalKeyParser parser;
   std::vector<Keystroke> keys;  // parsed, not yet taken
   BiosScreen shown;             // what the terminal shows, when shown_valid
@@ -156,6 +228,7 @@ struct TerminalConsole::Terminal {
     idlok(stdscr, TRUE);  // lets a one-line scroll go out as a scroll, not a repaint
     curs_set(1);
     palette = set_up_colours();
+    glyphs = glyph_table();
   }
 
   ~Terminal() {
@@ -167,8 +240,7 @@ struct TerminalConsole::Terminal {
 
   void put(int row, int column, const Cell& cell) const {
     const PcColours colours = pc_colours(cell.attribute);
-    const wchar_t glyph[2] = {
-        cell.character == 0 ? L' ' : static_cast<wchar_t>(cp437::to_unicode(cell.character)), 0};
+    const Glyph& glyph = glyphs[cell.character];
     attr_t attributes = colours.blink ? A_BLINK : A_NORMAL;
     short pair = 0;
     const bool bright = colours.foreground >= kPcColours;
@@ -185,8 +257,13 @@ struct TerminalConsole::Terminal {
         if (bright) attributes |= A_BOLD;
         break;
     }
+    if (glyph.line_drawing != 0) {
+      mvwaddch(stdscr, row, column, glyph.line_drawing | attributes | COLOR_PAIR(pair));
+      return;
+    }
+    const wchar_t text[2] = {glyph.wide, 0};
     cchar_t shown_cell;
-    setcchar(&shown_cell, glyph, attributes, pair, nullptr);
+    setcchar(&shown_cell, text, attributes, pair, nullptr);
     mvwadd_wch(stdscr, row, column, &shown_cell);
   }
 
