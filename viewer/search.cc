@@ -21,18 +21,42 @@ std::uint8_t fold(std::uint8_t c) {
   return is_lower(c) ? static_cast<std::uint8_t>(c - kCaseBit) : c;
 }
 
-// The first byte in [from, end) that folds to t0, or end.
-Address next_folding_to(const std::uint8_t* segment, Address from, Address end, std::uint8_t t0) {
-  if (is_lower(t0)) return end;  // folding leaves no small letter
-  const auto find = [&](std::uint8_t c) {
-    const void* hit = std::memchr(segment + from, c, static_cast<std::size_t>(end - from));
-    return hit ? static_cast<Address>(static_cast<const std::uint8_t*>(hit) - segment) : end;
-  };
-  const Address exact = find(t0);
-  if (!is_upper(t0)) return exact;
-  const Address small = find(static_cast<std::uint8_t>(t0 + kCaseBit));
-  return exact < small ? exact : small;
-}
+// The places in [from, end) whose byte folds to t0, in order. A capital has two bytes that fold
+// to it; the next place of each is kept, so every byte is looked at once.
+class FoldedPlaces {
+ public:
+  FoldedPlaces(const std::uint8_t* segment, Address from, Address end, std::uint8_t t0)
+      : segment_(segment),
+        end_(end),
+        exact_(t0),
+        small_(is_upper(t0) ? static_cast<std::uint8_t>(t0 + kCaseBit) : t0),
+        next_exact_(is_lower(t0) ? end : find(exact_, from)),  // folding leaves no small letter
+        next_small_(small_ == exact_ ? end : find(small_, from)) {}
+
+  /// The first place not yet given, or end.
+  Address first() const { return next_exact_ < next_small_ ? next_exact_ : next_small_; }
+  /// Gives up the first place and goes on to the next.
+  void advance() {
+    const auto after = static_cast<Address>(first() + 1);
+    if (next_exact_ < next_small_) {
+      next_exact_ = find(exact_, after);
+    } else {
+      next_small_ = find(small_, after);
+    }
+  }
+
+ private:
+  Address find(std::uint8_t c, Address from) const {
+    if (from >= end_) return end_;
+    const void* hit = std::memchr(segment_ + from, c, static_cast<std::size_t>(end_ - from));
+    return hit ? static_cast<Address>(static_cast<const std::uint8_t*>(hit) - segment_) : end_;
+  }
+
+  const std::uint8_t* segment_;
+  Address end_;
+  std::uint8_t exact_, small_;
+  Address next_exact_, next_small_;
+};
 
 std::optional<Address> matching_line(const ProgramSegment& segment, Address from) {
   if (match_in_line(segment, from)) return from;
@@ -64,9 +88,10 @@ bool match_in_line(const ProgramSegment& segment, Address p) {
   const std::uint8_t* bytes = segment.bytes().data();
   const Address end = search_stop(segment, p);
   constexpr Address text = image_map::search_field.address + 1;
-  const std::uint8_t t0 = segment.byte(text);
   const int n = segment.search_length();
-  for (Address at = p; (at = next_folding_to(bytes, at, end, t0)) < end; ++at) {
+  for (FoldedPlaces places(bytes, p, end, segment.byte(text)); places.first() < end;
+       places.advance()) {
+    const Address at = places.first();
     if (n <= 1) return true;
     // Here and at every later place the text would run into the line's CR.
     if (end - at < n) return false;
