@@ -9,6 +9,7 @@
 #include "cli/command.h"
 #include "cli/pack.h"
 #include "cli/unpack.h"
+#include "cli/view.h"
 
 namespace selfview::cli {
 namespace {
@@ -17,6 +18,7 @@ namespace {
 constexpr Command kCommands[] = {
     {"pack", "turn a text into a packaged document (a DOS executable)", run_pack},
     {"unpack", "write the text or the title stored in a packaged document", run_unpack},
+    {"view", "show a packaged document or a text full-screen in the terminal", run_view},
 };
 
 void print_help(std::ostream& out) {

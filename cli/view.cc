@@ -1,0 +1,180 @@
+#include "cli/view.h"
+
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "cli/file_io.h"
+#include "cli/load_document.h"
+#include "console/bios_screen.h"
+#include "console/keyboard.h"
+#include "console/memory_console.h"
+#include "console/posix_dos_services.h"
+#include "console/terminal_colours.h"
+#include "console/terminal_console.h"
+#include "image/program_segment.h"
+#include "viewer/viewer.h"
+#include "viewer/viewer_loop.h"
+
+namespace selfview::cli {
+namespace {
+
+constexpr std::string_view kHelp =
+    "Usage: selfview view FILE [--keys \"KEYS\"] [--dump[=ansi]]\n"
+    "\n"
+    "Shows a packaged document, or a plain text packed in memory as 'selfview pack'\n"
+    "would pack it, full-screen in the terminal (80 x 25 or larger). FILE is only read.\n"
+    "\n"
+    "Keys: Down, Up a line; PgDn, PgUp a page; Home, End the start and the last page;\n"
+    "Right, Left 20 columns sideways; F find a text; C find it again; N go to a line;\n"
+    "F1 to F10 jump to a bookmark; T write the text to a file (LPT1, LPT2 or PRN print\n"
+    "it, NUL discards it); Esc leave.\n"
+    "\n"
+    "  --keys \"KEYS\"  press these keys on an in-memory screen instead of the terminal:\n"
+    "                 names separated by blanks, a single character typing itself, or\n"
+    "                 Left Right Up Down Home End PgUp PgDn Ins Del Esc Enter Backspace\n"
+    "                 Tab Space F1 ... F10, each optionally behind Shift+, Ctrl+ or Alt+\n"
+    "  --dump         run on the in-memory screen and print it, one row per line, as it\n"
+    "                 stands when the keys run out (or at Esc)\n"
+    "  --dump=ansi    the same, with the colours as terminal escape sequences\n"
+    "  -h, --help     show this help\n"
+    "\n"
+    "Exit status: 0 shown, 2 error, 128+N when ended by signal N.\n";
+
+constexpr std::string_view kDumpOption = "--dump";
+constexpr int kSignalExitBase = 128;
+
+enum class DumpFormat { text, ansi };
+
+// The DOS services of the viewer, with one refusal: the file being shown is never created or
+// opened for writing, so a T command given its own name fails (silently, as every failed T
+// command does) instead of overwriting the document.
+class ShownFileGuard : public DosServices {
+ public:
+  ShownFileGuard(DosServices& dos, std::string shown) : dos_(dos), shown_(std::move(shown)) {}
+
+  void display_string(std::span<const std::uint8_t> text) override { dos_.display_string(text); }
+  std::optional<FileHandle> create_file(std::string_view name) override {
+    if (is_shown(name)) return std::nullopt;
+    return dos_.create_file(name);
+  }
+  std::optional<FileHandle> open_file(std::string_view name, std::uint8_t access_mode) override {
+    if (is_shown(name)) return std::nullopt;
+    return dos_.open_file(name, access_mode);
+  }
+  std::uint16_t write_file(FileHandle handle, std::span<const std::uint8_t> bytes) override {
+    return dos_.write_file(handle, bytes);
+  }
+  void close_file(FileHandle handle) override { dos_.close_file(handle); }
+
+ private:
+  bool is_shown(std::string_view name) const {
+    return shown_ != kStdinName && same_file(std::string(name), shown_);
+  }
+
+  DosServices& dos_;
+  std::string shown_;
+};
+
+// Runs the viewer on the in-memory console with the scripted keys and prints the screen as the
+// last key wait, or the exit, left it.
+int dump(ProgramSegment& segment, const std::string& path, std::vector<Keystroke> keys,
+         DumpFormat format, Streams& io) {
+  MemoryConsole console(keys);
+  PosixDosServices posix(console);
+  ShownFileGuard dos(posix, path);
+  Viewer viewer{segment, console, dos};
+  try {
+    viewer_loop(viewer);
+  } catch (const NoKeyLeft&) {
+    // The keys ran out before Esc: the screen stands as the last key wait shows it.
+  }
+  io.out << (format == DumpFormat::ansi ? screen_ansi(console.screen())
+                                        : screen_text(console.screen()));
+  io.out.flush();
+  return kExitOk;
+}
+
+// Runs the viewer on the terminal until Esc. Every way out, a signal or an error included,
+// passes through the console's destructor, which restores the terminal.
+int show(ProgramSegment& segment, const std::string& path, Streams& io) {
+  try {
+    TerminalConsole console;
+    PosixDosServices posix(console);
+    ShownFileGuard dos(posix, path);
+    Viewer viewer{segment, console, dos};
+    viewer_loop(viewer);
+  } catch (const TerminalSignal& s) {
+    return kSignalExitBase + s.signal_number();
+  } catch (const std::exception& e) {
+    io.err << "selfview view: " << e.what() << "\n";
+    return kExitError;
+  }
+  return kExitOk;
+}
+
+}  // namespace
+
+int run_view(std::span<const std::string_view> args, Streams& io) {
+  const auto usage_error = [&](const std::string& message) {
+    io.err << "selfview view: " << message << "\nTry 'selfview view --help'.\n";
+    return kExitError;
+  };
+  // --dump alone is a flag and --dump=ansi picks the format; the shared parser knows options
+  // that always or never take a value, so the format is taken off here.
+  std::vector<std::string_view> rest;
+  std::optional<DumpFormat> format;
+  bool options_ended = false;
+  for (const std::string_view arg : args) {
+    options_ended = options_ended || arg == "--";
+    if (!options_ended && arg.starts_with(kDumpOption) &&
+        (arg.size() == kDumpOption.size() || arg[kDumpOption.size()] == '=')) {
+      const std::string_view value =
+          arg.size() == kDumpOption.size() ? "text" : arg.substr(kDumpOption.size() + 1);
+      if (value == "text") {
+        format = DumpFormat::text;
+      } else if (value == "ansi") {
+        format = DumpFormat::ansi;
+      } else {
+        return usage_error("unknown dump format '" + std::string(value) +
+                           "'; use --dump or --dump=ansi");
+      }
+      continue;
+    }
+    rest.push_back(arg);
+  }
+  static constexpr Arguments::Option kOptions[] = {{"keys", 0, true}, {"help", 'h', false}};
+  const Arguments arguments(rest, kOptions);
+  if (arguments.error()) return usage_error(*arguments.error());
+  if (arguments.has("help")) {
+    io.out << kHelp;
+    return kExitOk;
+  }
+  if (arguments.operands().size() != 1) {
+    return usage_error(arguments.operands().empty() ? "no document given"
+                                                    : "more than one document given");
+  }
+  std::vector<Keystroke> keys;
+  if (const auto script = arguments.value("keys")) {
+    if (!format)
+      return usage_error("--keys needs --dump, which prints the screen the keys lead to");
+    std::string error;
+    const auto parsed = keyboard::parse_key_script(*script, &error);
+    if (!parsed) return usage_error("in --keys: " + error);
+    keys = *parsed;
+  }
+  const std::string path(arguments.operands()[0]);
+  const LoadedDocument document = load_document(path, io.in);
+  if (document.error) {
+    io.err << *document.error << "\n";
+    return kExitError;
+  }
+  const auto segment = std::make_unique<ProgramSegment>();
+  segment->load_image(document.image);
+  if (format) return dump(*segment, path, std::move(keys), *format, io);
+  return show(*segment, path, io);
+}
+
+}  // namespace selfview::cli

@@ -1,0 +1,15 @@
+// `selfview view`: a packaged document or a plain text, shown full-screen in the terminal, or
+// run on an in-memory screen with scripted keys for scripts, tests and bug reports.
+#pragma once
+
+#include <span>
+#include <string_view>
+
+#include "cli/command.h"
+
+namespace selfview::cli {
+
+/// `selfview view FILE [--keys "KEYS"] [--dump[=ansi]]`.
+int run_view(std::span<const std::string_view> args, Streams& io);
+
+}  // namespace selfview::cli
