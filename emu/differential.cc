@@ -188,12 +188,18 @@ std::string side_by_side(const std::string& left_title, const std::string& left,
 
 std::optional<std::string> compare_viewers(const Scenario& scenario,
                                            std::uint64_t instruction_budget, RunStats* measured) {
+  return compare_viewers(scenario, viewer_code_region(), instruction_budget, measured);
+}
+
+std::optional<std::string> compare_viewers(const Scenario& scenario,
+                                           std::span<const std::uint8_t, kCodeRegionSize> code,
+                                           std::uint64_t instruction_budget, RunStats* measured) {
   const Report report(scenario);
   const std::vector<std::uint8_t> text(scenario.text.begin(), scenario.text.end());
   if (const auto problem = check_text(text)) {
     return report.make("the document is not valid: " + problem->message, std::nullopt);
   }
-  const std::vector<std::uint8_t> image = build_image(text, viewer_code_region(), title_row());
+  const std::vector<std::uint8_t> image = build_image(text, code, title_row());
 
   Side core(image, scenario.keys);
   try {

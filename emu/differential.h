@@ -9,6 +9,7 @@
 
 #include "console/console.h"
 #include "emu/dos_machine.h"
+#include "image/document_image.h"
 
 namespace selfview::emu {
 
@@ -19,6 +20,11 @@ struct Scenario {
   std::string text;
   std::vector<Keystroke> keys;
 };
+
+/// The stack the viewer may use below kStackTop: its return addresses, saved registers and the
+/// frame of one BIOS call. The rest of the room above the image is for the BIOS, DOS and the
+/// interrupt handlers that run on the same stack.
+inline constexpr std::uint16_t kViewerStackAllowance = 38;
 
 /// Enough for any scenario of a few hundred keys on the largest document; a viewer caught in a
 /// loop uses it up in a few seconds.
@@ -31,6 +37,13 @@ inline constexpr std::uint64_t kScenarioBudget = 400'000'000;
 /// to there and, for a screen, both screens side by side. measured, when given, receives what
 /// the 8086 run measured.
 std::optional<std::string> compare_viewers(const Scenario& scenario,
+                                           std::uint64_t instruction_budget = kScenarioBudget,
+                                           RunStats* measured = nullptr);
+
+/// As above, with this code region in the image in place of the assembled viewer: for testing
+/// the comparison itself on a viewer known to be wrong.
+std::optional<std::string> compare_viewers(const Scenario& scenario,
+                                           std::span<const std::uint8_t, kCodeRegionSize> code,
                                            std::uint64_t instruction_budget = kScenarioBudget,
                                            RunStats* measured = nullptr);
 
