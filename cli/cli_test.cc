@@ -5,6 +5,7 @@
 #include <sstream>
 #include <string>
 
+#include "cli/check.h"
 #include "cli/command.h"
 #include "cli/load_document.h"
 #include "cli/pack.h"
@@ -235,7 +236,7 @@ TEST_F(CliTest, CommandsExplainUsageErrors) {
 }
 
 TEST_F(CliTest, HelpGoesToStandardOutput) {
-  for (const CommandMain command : {run_pack, run_unpack}) {
+  for (const CommandMain command : {run_pack, run_unpack, run_check}) {
     const Run r = run(command, {"--help"});
     EXPECT_EQ(r.code, kExitOk);
     EXPECT_TRUE(r.out.starts_with("Usage: selfview "));

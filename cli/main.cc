@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/check.h"
 #include "cli/command.h"
 #include "cli/pack.h"
 #include "cli/unpack.h"
@@ -18,6 +19,7 @@ namespace {
 constexpr Command kCommands[] = {
     {"pack", "turn a text into a packaged document (a DOS executable)", run_pack},
     {"unpack", "write the text or the title stored in a packaged document", run_unpack},
+    {"check", "report what would surprise a reader of a document or a text", run_check},
     {"view", "show a packaged document or a text full-screen in the terminal", run_view},
 };
 

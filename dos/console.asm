@@ -1,5 +1,7 @@
 ; Console services: the BIOS video calls shared by every subsystem, all on display page 0.
 
+        cpu     8086
+
 ; put_cell: writes one character cell.
 ;   Call with: DH, DL = row, column; AL = character; BL = attribute.
 ;   Returns:   the cursor at DH, DL (the BIOS write does not move it).

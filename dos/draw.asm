@@ -1,6 +1,8 @@
 ; Screen drawing: the title row, the page with its markup, the status row. Every cell goes out
 ; through the BIOS one at a time (put_cell); video memory is never touched.
 
+        cpu     8086
+
 ; draw_frame: blanks the text area in current_attribute and draws the title row in 0x0F.
 ;   Clobbers:  AX, BX, CX, DX, SI.
 draw_frame:

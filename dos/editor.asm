@@ -5,6 +5,8 @@
 ;                         BP = the field's first cell (row, column).
 ; The cursor stands on the first cell + p at every key wait.
 
+        cpu     8086
+
 ; edit_field: edits a field in place, from the cursor, until Enter or Esc.
 ;   Call with: SI = an InputField; the cursor on the field's first cell.
 ;   Returns:   ZF set, AL = 0x0D for Enter (the text stays in the field);

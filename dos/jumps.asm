@@ -1,5 +1,7 @@
 ; Line and bookmark jumps: go to a line number (N), jump to a bookmark (F1 to F10).
 
+        cpu     8086
+
 ; go_to_line (N): asks for a line number on the status row and shows that line on row 1
 ; (0 and 1 both mean the first line), keeping the sideways shift. Esc, an empty or refused
 ; field and a number above the number of lines leave the view.

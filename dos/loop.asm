@@ -1,5 +1,7 @@
 ; The viewer loop: start-up, the four loop entries, the command keys and the exit.
 
+        cpu     8086
+
 ; viewer_loop: the program's main routine; the entry pair's call lands on its first byte.
 ;   Call with: all segment registers = the program segment.
 ;   Returns:   after Esc; the entry pair then ends the program with exit code 0.

@@ -1,6 +1,8 @@
 ; Scrolling and paging: the eight movement handlers, clamp_top_line and the one-row scrolls.
 ; top_line and column_offset are signed 16-bit numbers, compared as such.
 
+        cpu     8086
+
 ; page_up (PgUp): 22 lines back; nothing at all on the first line.
 page_up:
         mov     ax, [top_line]

@@ -1,5 +1,7 @@
 ; Text search: find (F), find again (C), and the line order shared with the bookmark jumps.
 
+        cpu     8086
+
 ; find_text (F): asks for a search text on the status row, stores it in capitals and brings the
 ; next line that holds it, from the current view on, to the top with no sideways shift.
 ; Esc, an empty text, a text that fills the field and a failed search leave the view.
@@ -58,8 +60,8 @@ search_done:
 ;              AH = the test's argument (the bookmark digit).
 ;   Returns:   CF clear: BX = the line found, SI = the test's position; CF set: none.
 ;   Clobbers:  AL, CX, DX, SI, DI.
-; A line test takes SI = a position in a line and AH, keeps AH, BX, BP, and returns CF clear
-; with a position in SI when it succeeds; it may clobber AL, CX, DX, SI, DI.
+; A line test takes SI = a position in a line and AH, keeps AH, BX and BP, and returns CF
+; clear with a position in SI when it succeeds; it may clobber AL, CX, DX, SI and DI.
 search_lines:
         mov     cx, [line_entry_count]
         dec     cx
@@ -108,17 +110,32 @@ search_lines:
 
 ; match_in_line: whether the search text stands in the line from SI on, comparing the line's
 ; bytes folded to capitals with search_length bytes of search_field (the first alone when
-; search_length is 0 or 1); overlapping places are tried.
+; search_length is 0 or 1); overlapping places are tried. Only the line's bytes are folded,
+; so a first byte "a" to "z" in the field matches nothing.
 ;   Call with: SI = a position in a line.
 ;   Returns:   CF clear when found, CF set when not.
-;   Clobbers:  AL, CX, SI, DI.
+;   Clobbers:  AL, CX, DX, SI, DI.
 match_in_line:
+        mov     dl, [search_field + 1]  ; DL = the text's first byte
+        mov     dh, dl                  ; DH = the other byte that folds to it, if any
+        cmp     dl, 'z'
+        ja      .scan
+        cmp     dl, 'a'
+        jae     .not_found              ; a small letter: no folded byte is one
+        cmp     dl, 'Z'
+        ja      .scan
+        cmp     dl, 'A'
+        jb      .scan
+        or      dh, 'a' - 'A'           ; a capital: its small letter folds to it too
+.scan:                                  ; the byte that folds to the text's first byte
         lodsb
         cmp     al, CR
         je      .not_found
-        call    fold_case
-        cmp     al, [search_field + 1]
-        jne     match_in_line
+        cmp     al, dl
+        je      .first
+        cmp     al, dh
+        jne     .scan
+.first:
         mov     cx, [search_length]
         dec     cx                      ; CX = bytes still to compare
         jle     .found                  ; a text of one byte (or none stored yet)
@@ -139,7 +156,7 @@ match_in_line:
         ret
 .retry:
         pop     si                      ; go on after the byte that matched the first
-        jmp     match_in_line
+        jmp     .scan
 .too_short:
         pop     si                      ; the rest of the line cannot hold the text
 .not_found:

@@ -1,5 +1,7 @@
 ; The write command (T): the whole stored text, byte for byte, to a file or a DOS device.
 
+        cpu     8086
+
 ; write_document (T): clears the text area, asks for a name through DOS and writes the text
 ; to it: created (a new or emptied file, or a device), else opened for reading and writing
 ; (overwritten from its start, not shortened). Nothing is reported, whatever fails.

@@ -14,9 +14,13 @@ namespace {
 
 using namespace image_map;
 
-std::vector<std::uint8_t> bytes(std::string_view s) { return {s.begin(), s.end()}; }
+std::vector<std::uint8_t> bytes(std::string_view s) {
+  return {s.begin(), s.end()};
+}
 
-std::array<std::uint8_t, kTitleRowSize> no_title() { return {}; }
+std::array<std::uint8_t, kTitleRowSize> no_title() {
+  return {};
+}
 
 std::vector<std::uint8_t> file_for(std::string_view text) {
   return packaged_file(build_image(bytes(text), viewer_code_region(), no_title()));
@@ -24,8 +28,8 @@ std::vector<std::uint8_t> file_for(std::string_view text) {
 
 // A header written out word by word, with the three words that depend on the size given.
 std::vector<std::uint8_t> header(std::uint16_t cblp, std::uint16_t cp, std::uint16_t minalloc) {
-  const std::uint16_t words[] = {0x5A4D, cblp,   cp,     0,      4,      minalloc, 0xFFFF,
-                                 0xFFF0, 0xFFFE, 0,      0x0100, 0xFFF0, 0x0040,   0};
+  const std::uint16_t words[] = {0x5A4D, cblp,   cp, 0,      4,      minalloc, 0xFFFF,
+                                 0xFFF0, 0xFFFE, 0,  0x0100, 0xFFF0, 0x0040,   0};
   std::vector<std::uint8_t> h;
   for (const std::uint16_t w : words) {
     h.push_back(static_cast<std::uint8_t>(w));
@@ -43,7 +47,7 @@ TEST(PackagedFile, TwoLineExampleIsExactlyTheHeaderTheFixedPartTheTextAndTheTabl
   std::copy(std::begin(document_header_words), std::end(document_header_words),
             fixed.begin() + document_header.image_offset());
   expected.insert(expected.end(), fixed.begin(), fixed.end());
-  const std::uint8_t text_and_table[] = {'A', 'B', 0x0D, 0x0A, 0x0D, 0x0A,
+  const std::uint8_t text_and_table[] = {'A',  'B',  0x0D, 0x0A, 0x0D, 0x0A,
                                          0xF5, 0x0C, 0xF9, 0x0C, 0xFB, 0x0C};
   expected.insert(expected.end(), std::begin(text_and_table), std::end(text_and_table));
 
@@ -155,7 +159,8 @@ TEST(ValidatePackagedFile, RefusesAnImageThatReachesTheStackBeforeItsLoaderWords
 
 TEST(ValidatePackagedFile, TreatsTheCodeRegionAndUnusedWordsAsOpaque) {
   auto file = file_for("x\r\n");
-  for (std::size_t i = 0; i < code_region.size; ++i) file[64 + code_region.image_offset() + i] ^= 0xA5;
+  for (std::size_t i = 0; i < code_region.size; ++i)
+    file[64 + code_region.image_offset() + i] ^= 0xA5;
   file[0x0C] = 0x00;  // e_maxalloc: DOS gives at least e_minalloc anyway
   file[0x12] = 0x34;  // e_csum
   file[0x3F] = 0x01;  // the zero fill

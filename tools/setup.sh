@@ -14,6 +14,10 @@ packages=(
   tmux                           # end-to-end tests of the terminal viewer
   clang libclang-rt-14-dev       # fuzz targets (libFuzzer)
 )
+# Only the DOSBox smoke test (tools/dosbox_smoke.sh) asks for these.
+if [[ "${1:-}" == "--dosbox" ]]; then
+  packages+=(dosbox xvfb xauth xdotool)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

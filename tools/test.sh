@@ -14,3 +14,8 @@ cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSELFVIEW_SANITI
   -DSELFVIEW_BENCHMARKS=OFF
 cmake --build build-sanitize -j "$jobs"
 ctest --test-dir build-sanitize --output-on-failure -j "$jobs"
+
+# A short run of each fuzz target (both at once), when clang is there to build them.
+if command -v clang++ >/dev/null; then
+  tools/fuzz.sh 30
+fi

@@ -1,0 +1,313 @@
+#include "cli/check.h"
+
+#include <algorithm>
+#include <optional>
+#include <ostream>
+
+#include "cli/load_document.h"
+#include "console/console.h"
+#include "image/program_segment.h"
+#include "viewer/jumps.h"
+#include "viewer/scrolling.h"
+
+namespace selfview::cli {
+namespace {
+
+constexpr std::uint8_t kTilde = '~';
+constexpr std::uint8_t kNumberSign = '#';
+constexpr std::size_t kShownPerRow = kScreenColumns;
+constexpr auto kWidestShift = static_cast<std::size_t>(kLargestColumnOffset);
+/// The status row's Row field and the go-to-line field hold four digits.
+constexpr std::size_t kLargestShownLineNumber = 9999;
+/// Attribute bit 7 is blink or bright background; its nibble bit 3 seen from a colour code.
+constexpr int kBlinkBit = 0x8;
+/// F1 to F9 find the bookmarks named 1 to 9, F10 the one named 0: the keys' order.
+constexpr std::string_view kBookmarkDigits = "1234567890";
+
+constexpr std::string_view kHelp =
+    "Usage: selfview check FILE [--cp437] [--tab-size N] [--keep-tabs]\n"
+    "\n"
+    "Checks a packaged document, or a text as pack would store it, for what would\n"
+    "surprise a reader, and prints each finding as FILE:LINE:COL: warning: ...\n"
+    "(COL counts the bytes of the line as stored, tabs expanded, from 1):\n"
+    "  - a line wider than the 80 columns of the screen, and text past the widest\n"
+    "    view that Right reaches (the view shifts by at most 1020 bytes);\n"
+    "  - more than 9999 lines (the status row and go-to-line count to 9999);\n"
+    "  - a tilde that opens no markup: it shows, or before a single hexadecimal\n"
+    "    digit it vanishes (write ~~ for a tilde);\n"
+    "  - a colour code whose foreground is its background colour;\n"
+    "  - a bookmark marker that no key reaches (F1 to F9 find ~#1 to ~#9, F10 ~#0).\n"
+    "Then a summary line, and a note for every bookmark that a key reaches.\n"
+    "\n"
+    "  --cp437, --tab-size N, --keep-tabs   read a text as pack does\n"
+    "  -h, --help                           show this help\n"
+    "\n"
+    "Exit status: 0 clean, 1 warnings, 2 error (an unreadable or damaged file).\n";
+
+int hex_value(std::uint8_t b) {
+  if (b >= '0' && b <= '9') return b - '0';
+  if (b >= 'A' && b <= 'F') return b - 'A' + 10;
+  if (b >= 'a' && b <= 'f') return b - 'a' + 10;
+  return -1;
+}
+
+std::string byte_name(std::uint8_t b) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  if (b > 0x20 && b < 0x7F) return std::string("\"") + static_cast<char>(b) + "\"";
+  return std::string("byte 0x") + kDigits[b >> 4] + kDigits[b & 0xF];
+}
+
+std::string key_of(std::uint8_t digit) {
+  return "F" + std::to_string(kBookmarkDigits.find(static_cast<char>(digit)) + 1);
+}
+
+// A character the drawer shows: where it starts in the line and how many bytes it takes.
+struct Shown {
+  std::size_t at;
+  std::size_t length;
+};
+
+// How many bytes of markup that shows nothing start at line[i]: a colour code, a bookmark
+// marker, or a tilde that a single hexadecimal digit follows (the tilde vanishes). 0 when the
+// byte there is shown.
+std::size_t hidden_length(std::span<const std::uint8_t> line, std::size_t i) {
+  if (line[i] != kTilde || i + 1 == line.size()) return 0;
+  const std::uint8_t next = line[i + 1];
+  if (next == kNumberSign) return std::min<std::size_t>(3, line.size() - i);
+  if (hex_value(next) < 0) return 0;
+  return i + 2 < line.size() && hex_value(line[i + 2]) >= 0 ? 3 : 1;
+}
+
+// Calls visit for each character that the drawer shows when it reads the line from byte
+// `from`, interpreting markup as it goes, until visit returns false.
+template <typename Visit>
+void for_each_shown(std::span<const std::uint8_t> line, std::size_t from, Visit visit) {
+  for (std::size_t i = from; i < line.size();) {
+    if (const std::size_t hidden = hidden_length(line, i)) {
+      i += hidden;
+      continue;
+    }
+    const bool literal_tilde = line[i] == kTilde && i + 1 < line.size() && line[i + 1] == kTilde;
+    const Shown shown{i, literal_tilde ? 2u : 1u};
+    if (!visit(shown)) return;
+    i += shown.length;
+  }
+}
+
+// The k-th character (from 1) shown from byte `from`, or nothing when fewer show.
+std::optional<Shown> nth_shown(std::span<const std::uint8_t> line, std::size_t from,
+                               std::size_t k) {
+  std::optional<Shown> found;
+  for_each_shown(line, from, [&](const Shown& s) {
+    if (--k == 0) found = s;
+    return k != 0;
+  });
+  return found;
+}
+
+std::size_t shown_width(std::span<const std::uint8_t> line) {
+  std::size_t width = 0;
+  for_each_shown(line, 0, [&](const Shown&) { return ++width, true; });
+  return width;
+}
+
+// The drawer's markup in one line, with a warning for each piece that goes wrong, and the
+// bookmark markers it passes over (position of the tilde, name byte).
+struct LineMarkup {
+  std::vector<std::pair<std::size_t, std::string>> warnings;
+  std::vector<std::pair<std::size_t, std::uint8_t>> markers;
+};
+
+std::string colour_warning(int background, int foreground, std::string_view code) {
+  const std::string opening = "colour code " + std::string(code) + " gives the text the colour of ";
+  if (foreground == background && background < kBlinkBit) {
+    return opening + "its background, so it cannot be seen";
+  }
+  if (foreground == background) {
+    return opening +
+           "its background where the top attribute bit means a bright background, so "
+           "it cannot be seen there";
+  }
+  if (foreground == (background & ~kBlinkBit)) {
+    return opening +
+           "its background where the top attribute bit means blinking (the usual "
+           "setting), so it cannot be seen there";
+  }
+  return {};
+}
+
+LineMarkup read_markup(std::span<const std::uint8_t> line) {
+  LineMarkup m;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    if (line[i] != kTilde) continue;
+    if (i + 1 == line.size()) {
+      m.warnings.emplace_back(i,
+                              "this tilde at the end of the line opens no markup and shows; "
+                              "write ~~ for a tilde");
+      continue;
+    }
+    const std::uint8_t next = line[i + 1];
+    if (next == kTilde) {
+      ++i;
+    } else if (next == kNumberSign) {
+      if (i + 2 == line.size()) {
+        m.warnings.emplace_back(i,
+                                "this bookmark marker at the end of the line takes the line "
+                                "end as its name, so no key reaches it");
+        break;
+      }
+      m.markers.emplace_back(i, line[i + 2]);
+      i += 2;
+    } else if (hex_value(next) >= 0 && i + 2 < line.size() && hex_value(line[i + 2]) >= 0) {
+      const std::string code(line.begin() + static_cast<long>(i),
+                             line.begin() + static_cast<long>(i + 3));
+      if (auto w = colour_warning(hex_value(next), hex_value(line[i + 2]), code); !w.empty()) {
+        m.warnings.emplace_back(i, std::move(w));
+      }
+      i += 2;
+    } else if (hex_value(next) >= 0) {
+      m.warnings.emplace_back(i,
+                              "this tilde and the one hexadecimal digit after it make no "
+                              "colour code, which needs two: the tilde vanishes and the "
+                              "digit shows; write ~~ for a tilde");
+    } else {
+      m.warnings.emplace_back(i, "this tilde opens no markup and shows; write ~~ for a tilde");
+    }
+  }
+  return m;
+}
+
+}  // namespace
+
+CheckReport check_document(std::span<const std::uint8_t> image) {
+  ProgramSegment segment;
+  segment.load_image(image);
+  const auto bytes = segment.bytes();
+  CheckReport report;
+  report.lines = static_cast<std::size_t>(segment.line_count());
+
+  // What each key finds: the search for bookmarks from every line's start, and again one byte
+  // after each marker it finds, as pressing the key again does.
+  std::vector<std::vector<std::pair<Address, int>>> reached(kBookmarkDigits.size());
+  for (std::size_t k = 0; k < kBookmarkDigits.size(); ++k) {
+    const auto digit = static_cast<std::uint8_t>(kBookmarkDigits[k]);
+    for (int i = 0; i < segment.line_count(); ++i) {
+      for (auto at = scan_bookmark(segment, segment.line_start(i), digit); at;
+           at = scan_bookmark(segment, static_cast<Address>(*at + 1), digit)) {
+        reached[k].emplace_back(*at, i);
+      }
+    }
+  }
+
+  const auto place = [&](int i, std::size_t offset) {
+    return TextPlace{static_cast<std::size_t>(i) + 1, offset + 1};
+  };
+  for (int i = 0; i < segment.line_count(); ++i) {
+    const Address start = segment.line_start(i);
+    const auto line =
+        bytes.subspan(start, static_cast<std::size_t>(segment.search_line_end(i) - start));
+    std::vector<Warning> found;
+    const auto warn = [&](std::size_t offset, std::string message) {
+      found.push_back({place(i, offset), std::move(message)});
+    };
+
+    LineMarkup markup = read_markup(line);
+    for (auto& [offset, message] : markup.warnings)
+      warn(offset, std::move(message));
+    for (const auto& [offset, name] : markup.markers) {
+      const auto k = kBookmarkDigits.find(static_cast<char>(name));
+      if (k == std::string_view::npos) {
+        warn(offset, "this bookmark marker is named " + byte_name(name) +
+                         ", which no key reaches: F1 to F9 find the markers named 1 to 9, F10 "
+                         "the one named 0");
+      } else if (!std::binary_search(
+                     reached[k].begin(), reached[k].end(),
+                     std::pair<Address, int>(static_cast<Address>(start + offset), i))) {
+        warn(offset, key_of(name) +
+                         " never stops at this bookmark marker: its search reads the "
+                         "tilde that names the marker before it as the first of a "
+                         "literal tilde");
+      }
+    }
+
+    if (const auto first_hidden = nth_shown(line, 0, kShownPerRow + 1)) {
+      warn(first_hidden->at, "the line is " + std::to_string(shown_width(line)) +
+                                 " columns wide; the screen "
+                                 "shows 80, the rest only after Right shifts the view");
+    }
+    if (line.size() > kWidestShift) {
+      if (const auto last = nth_shown(line, kWidestShift, kShownPerRow)) {
+        if (const auto beyond = nth_shown(line, last->at + last->length, 1)) {
+          warn(beyond->at, "the text from here on never shows: Right shifts the view by at most " +
+                               std::to_string(kWidestShift) +
+                               " bytes, and 80 characters show from there");
+        }
+      }
+    }
+    std::stable_sort(found.begin(), found.end(),
+                     [](const Warning& a, const Warning& b) { return a.at.column < b.at.column; });
+    report.warnings.insert(report.warnings.end(), found.begin(), found.end());
+    if (static_cast<std::size_t>(i) + 1 == kLargestShownLineNumber + 1) {
+      report.warnings.push_back({place(i, 0), "the document has " + std::to_string(report.lines) +
+                                                  " lines; the status row shows line numbers "
+                                                  "with four digits and go-to-line reaches "
+                                                  "line 9999 at most"});
+    }
+  }
+
+  for (std::size_t k = 0; k < kBookmarkDigits.size(); ++k) {
+    for (const auto& [at, line] : reached[k]) {
+      report.bookmarks.push_back(
+          {static_cast<std::uint8_t>(kBookmarkDigits[k]),
+           place(line, static_cast<std::size_t>(at - segment.line_start(line)))});
+    }
+  }
+  return report;
+}
+
+int run_check(std::span<const std::string_view> args, Streams& io) {
+  static constexpr Arguments::Option kOptions[] = {
+      {"help", 'h', false}, kImportOptions[0], kImportOptions[1], kImportOptions[2]};
+  const Arguments arguments(args, kOptions);
+  const auto usage_error = [&](const std::string& message) {
+    io.err << "selfview check: " << message << "\nTry 'selfview check --help'.\n";
+    return kExitError;
+  };
+  if (arguments.error()) return usage_error(*arguments.error());
+  if (arguments.has("help")) {
+    io.out << kHelp;
+    return kExitOk;
+  }
+  if (arguments.operands().size() != 1) {
+    return usage_error(arguments.operands().empty() ? "no file given" : "more than one file given");
+  }
+  const ImportArguments import = import_arguments(arguments);
+  if (import.error) return usage_error(*import.error);
+  const std::string path(arguments.operands()[0]);
+  const LoadedDocument document = load_document(path, io.in, import.options, "");
+  if (document.error) {
+    io.err << *document.error << "\n";
+    return kExitError;
+  }
+  const std::string name = path == "-" ? std::string(kStdinName) : path;
+  const CheckReport report = check_document(document.image);
+  const auto at = [&](const TextPlace& p) {
+    return name + ":" + std::to_string(p.line) + ":" + std::to_string(p.column) + ": ";
+  };
+  const auto count = [](std::size_t n, std::string_view what) {
+    return std::to_string(n) + " " + std::string(what) + (n == 1 ? "" : "s");
+  };
+  for (const Warning& w : report.warnings)
+    io.out << at(w.at) << "warning: " << w.message << "\n";
+  io.out << name << ": " << count(report.lines, "line") << ", "
+         << count(report.warnings.size(), "warning") << ", "
+         << count(report.bookmarks.size(), "bookmark") << "\n";
+  for (const Bookmark& b : report.bookmarks) {
+    io.out << at(b.at) << "note: bookmark " << static_cast<char>(b.digit) << " (" << key_of(b.digit)
+           << ")\n";
+  }
+  io.out.flush();
+  return report.warnings.empty() ? kExitOk : kExitWarnings;
+}
+
+}  // namespace selfview::cli

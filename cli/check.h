@@ -1,0 +1,50 @@
+// Checking a document for what would surprise its reader: lines too wide for the screen or for
+// the widest sideways view, too many lines for the status row, markup that goes wrong, and
+// bookmarks that no key reaches.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cli/command.h"
+
+namespace selfview::cli {
+
+/// A place in the stored text: line and column from 1, the column counting the bytes of the
+/// line as stored (a text's tabs already expanded).
+struct TextPlace {
+  std::size_t line;
+  std::size_t column;
+};
+
+struct Warning {
+  TextPlace at;
+  std::string message;
+};
+
+/// A bookmark that a function key reaches: the key's digit and the place of the marker's tilde.
+struct Bookmark {
+  std::uint8_t digit;
+  TextPlace at;
+};
+
+struct CheckReport {
+  std::size_t lines = 0;
+  /// In the order of the text.
+  std::vector<Warning> warnings;
+  /// By key (F1 to F10), then in the order of the text.
+  std::vector<Bookmark> bookmarks;
+};
+
+/// Checks a document image that validate_image accepts.
+CheckReport check_document(std::span<const std::uint8_t> image);
+
+/// `selfview check FILE [--cp437] [--tab-size N] [--keep-tabs]`: prints the warnings, a summary
+/// and the bookmarks; exit code 0 when clean, 1 with warnings, 2 on errors.
+int run_check(std::span<const std::string_view> args, Streams& io);
+
+}  // namespace selfview::cli

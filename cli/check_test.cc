@@ -1,0 +1,174 @@
+#include "cli/check.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+
+#include "dos/code_region.h"
+#include "image/document_image.h"
+#include "image/packaged_file.h"
+
+namespace selfview::cli {
+namespace {
+
+constexpr std::array<std::uint8_t, kTitleRowSize> kNoTitle{};
+
+std::string packaged(std::string_view stored) {
+  const std::vector<std::uint8_t> bytes(stored.begin(), stored.end());
+  const auto file = packaged_file(build_image(bytes, viewer_code_region(), kNoTitle));
+  return {file.begin(), file.end()};
+}
+
+struct Outcome {
+  int code;
+  std::string out, err;
+};
+
+// Runs `selfview check -` on a text given on standard input.
+Outcome check(const std::string& input, std::vector<std::string_view> options = {}) {
+  std::istringstream in(input);
+  std::ostringstream out, err;
+  Streams io{in, out, err};
+  options.push_back("-");
+  const int code = run_check(options, io);
+  return {code, out.str(), err.str()};
+}
+
+TEST(Check, ACleanDocumentListsItsBookmarksByKey) {
+  const Outcome r = check("~1fIntro~07 ~#0\nChapter~#1 one ~~ ok\n\n~#1~#2 again\n");
+  EXPECT_EQ(r.code, kExitOk);
+  EXPECT_EQ(r.out,
+            "<stdin>: 4 lines, 0 warnings, 4 bookmarks\n"
+            "<stdin>:2:8: note: bookmark 1 (F1)\n"
+            "<stdin>:4:1: note: bookmark 1 (F1)\n"
+            "<stdin>:4:4: note: bookmark 2 (F2)\n"
+            "<stdin>:1:13: note: bookmark 0 (F10)\n");
+  EXPECT_EQ(r.err, "");
+}
+
+TEST(Check, WarnsOfMarkupThatGoesWrong) {
+  const Outcome r = check(
+      "a ~ b ~1x ~11 ~88 ~80 ~1f fine ~\n"
+      "~#a ~#1 ~#~~#5 ~#\n"
+      "~#~#2\n");
+  EXPECT_EQ(r.code, kExitWarnings);
+  EXPECT_EQ(r.out,
+            "<stdin>:1:3: warning: this tilde opens no markup and shows; write ~~ for a tilde\n"
+            "<stdin>:1:7: warning: this tilde and the one hexadecimal digit after it make no "
+            "colour code, which needs two: the tilde vanishes and the digit shows; write ~~ for a "
+            "tilde\n"
+            "<stdin>:1:11: warning: colour code ~11 gives the text the colour of its background, "
+            "so it cannot be seen\n"
+            "<stdin>:1:15: warning: colour code ~88 gives the text the colour of its background "
+            "where the top attribute bit means a bright background, so it cannot be seen there\n"
+            "<stdin>:1:19: warning: colour code ~80 gives the text the colour of its background "
+            "where the top attribute bit means blinking (the usual setting), so it cannot be seen "
+            "there\n"
+            "<stdin>:1:32: warning: this tilde at the end of the line opens no markup and shows; "
+            "write ~~ for a tilde\n"
+            "<stdin>:2:1: warning: this bookmark marker is named \"a\", which no key reaches: F1 "
+            "to F9 find the markers named 1 to 9, F10 the one named 0\n"
+            "<stdin>:2:9: warning: this bookmark marker is named \"~\", which no key reaches: F1 "
+            "to F9 find the markers named 1 to 9, F10 the one named 0\n"
+            "<stdin>:2:12: warning: F5 never stops at this bookmark marker: its search reads the "
+            "tilde that names the marker before it as the first of a literal tilde\n"
+            "<stdin>:2:16: warning: this bookmark marker at the end of the line takes the line "
+            "end as its name, so no key reaches it\n"
+            "<stdin>:3:1: warning: this bookmark marker is named \"~\", which no key reaches: F1 "
+            "to F9 find the markers named 1 to 9, F10 the one named 0\n"
+            "<stdin>: 3 lines, 11 warnings, 2 bookmarks\n"
+            "<stdin>:2:5: note: bookmark 1 (F1)\n"
+            "<stdin>:3:3: note: bookmark 2 (F2)\n");
+}
+
+TEST(Check, MeasuresLinesByWhatTheScreenShows) {
+  struct Case {
+    const char* what;
+    std::string line;
+    std::string warnings;
+  };
+  const std::string x80(80, 'x');
+  const std::string wide =
+      "the line is 81 columns wide; the screen shows 80, the rest only after "
+      "Right shifts the view\n";
+  const std::string never =
+      "the text from here on never shows: Right shifts the view by at most "
+      "1020 bytes, and 80 characters show from there\n";
+  const Case cases[] = {
+      {"80 columns", x80, ""},
+      {"80 columns and markup", "~1f" + x80.substr(40) + "~~~#1" + x80.substr(41) + "~07", ""},
+      {"81 columns", x80 + "y", "<stdin>:1:81: warning: " + wide},
+      {"81 with a literal tilde last", x80 + "~~", "<stdin>:1:81: warning: " + wide},
+      {"1100 columns: the widest view shows the last", std::string(1100, 'x'),
+       "<stdin>:1:81: warning: the line is 1100 columns wide; the screen shows 80, the rest only "
+       "after Right shifts the view\n"},
+      {"1101 columns", std::string(1101, 'x'),
+       "<stdin>:1:81: warning: the line is 1101 columns wide; the screen shows 80, the rest only "
+       "after Right shifts the view\n<stdin>:1:1101: warning: " +
+           never},
+      {"markup only past the widest view", std::string(1100, 'x') + "~07~#3",
+       "<stdin>:1:81: warning: the line is 1100 columns wide; the screen shows 80, the rest only "
+       "after Right shifts the view\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Outcome r = check(c.line + "\n");
+    EXPECT_EQ(r.code, c.warnings.empty() ? kExitOk : kExitWarnings);
+    EXPECT_EQ(r.out.substr(0, r.out.find("<stdin>: 1 line")), c.warnings);
+  }
+}
+
+TEST(Check, CountsLinesUpTo9999) {
+  std::string lines;
+  for (int i = 0; i < 9999; ++i)
+    lines += "\n";
+  EXPECT_EQ(check(lines).out, "<stdin>: 9999 lines, 0 warnings, 0 bookmarks\n");
+  EXPECT_EQ(check(lines + "\n\n").out,
+            "<stdin>:10000:1: warning: the document has 10001 lines; the status row shows line "
+            "numbers with four digits and go-to-line reaches line 9999 at most\n"
+            "<stdin>: 10001 lines, 1 warning, 0 bookmarks\n");
+}
+
+TEST(Check, ReadsAPackagedDocumentLikeTheTextItHolds) {
+  // Columns count the stored bytes, so they follow the tab expansion.
+  const std::string text = "tab\there ~\r\n";
+  const std::string stored = "tab     here ~\r\n";
+  const auto warning = [](int column) {
+    return "<stdin>:1:" + std::to_string(column) +
+           ": warning: this tilde at the end of the line opens no markup and shows; write ~~ for "
+           "a tilde\n<stdin>: 1 line, 1 warning, 0 bookmarks\n";
+  };
+  EXPECT_EQ(check(text).out, warning(14));
+  EXPECT_EQ(check(packaged(stored)).out, warning(14));
+  EXPECT_EQ(check(text, {"--tab-size", "2"}).out, warning(10));
+}
+
+TEST(Check, RefusesWhatItCannotRead) {
+  std::string file = packaged("x\r\n");
+  file.pop_back();
+  struct Case {
+    std::string input;
+    std::string err;
+  };
+  const Case cases[] = {
+      {file,
+       "<stdin>: error: not a sound packaged document: e_cblp (file offset 0x02) is 60, but the "
+       "file is 3131 bytes long, which makes it 59: the file was cut short or has bytes after its "
+       "image\n"},
+      {"ok\n\xFF\n",
+       "<stdin>:2:1: error: invalid UTF-8: byte 0xFF cannot start a UTF-8 character; "
+       "if the text is in code page 437, use --cp437\n"},
+      {"", "<stdin>:1:1: error: the text is empty; a packaged document needs at least one line\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.err);
+    const Outcome r = check(c.input);
+    EXPECT_EQ(r.code, kExitError);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, c.err);
+  }
+}
+
+}  // namespace
+}  // namespace selfview::cli

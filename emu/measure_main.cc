@@ -1,0 +1,119 @@
+// Measures the 8086 viewer: the bytes of the code region it uses, the deepest stack it reaches
+// on the test corpus, and the instructions it executes for a full redraw of a dense page, a
+// Down and a failed search on the large benchmark document. BIOS and DOS calls count as their
+// INT instruction alone, since the machine serves them.
+//
+//   selfview_emu_measure
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <iostream>
+#include <string>
+
+#include "bench/bench_document.h"
+#include "dos/code_region.h"
+#include "emu/corpus.h"
+#include "emu/differential.h"
+#include "image/image_map.h"
+
+namespace {
+
+using namespace selfview;
+using namespace selfview::emu;
+
+constexpr int kScreenCells = kScreenRows * kScreenColumns;
+
+/// Bytes from first up to the last non-zero byte before end: the code of one piece of the
+/// region, without the zero fill that pads it up to the next pinned address.
+std::size_t used_bytes(Address first, Address end) {
+  const auto code = viewer_code_region();
+  std::size_t last = first;
+  for (Address a = first; a < end; ++a) {
+    if (code[a - image_map::code_region.address] != 0) last = a + 1u;
+  }
+  return last - first;
+}
+
+/// Instructions the viewer executes between reading the last key of `before` + `key` and its
+/// next key wait, on text; both viewers must agree on the way there.
+std::uint64_t cost_of(const std::string& what, const std::string& text, const std::string& before,
+                      const std::string& key) {
+  const std::vector<Keystroke> lead = keys(before);
+  std::vector<Keystroke> all = lead;
+  for (const Keystroke k : keys(key + " Esc"))
+    all.push_back(k);
+  RunStats stats;
+  if (const auto difference = compare_viewers({what, text, all}, kScenarioBudget, &stats)) {
+    std::cerr << *difference;
+    std::exit(1);
+  }
+  const std::size_t wait = lead.size() + keys(key).size() - 1;
+  return stats.key_waits.at(wait + 1) - stats.key_waits.at(wait);
+}
+
+/// 100 lines of 120 shown characters each, a colour code every 20: every cell of the text area
+/// is written on every page.
+std::string dense_document() {
+  std::string text;
+  for (int line = 0; line < 100; ++line) {
+    for (int run = 0; run < 6; ++run) {
+      text += "~" + std::string(1, "1234567"[(line + run) % 7]) + "f";
+      text += std::string(20, static_cast<char>('a' + (line + run) % 26));
+    }
+    text += "\r\n";
+  }
+  return text;
+}
+
+}  // namespace
+
+int main() {
+  using namespace image_map;
+  const std::size_t piece1 = used_bytes(code_region.address, dispatch_table.address);
+  const std::size_t piece2 = used_bytes(dispatch_table.end(), insert_mode.address);
+  const std::size_t piece3 = used_bytes(insert_mode.end(), code_region.end());
+  std::printf(
+      "code region: %zu of %u bytes used (loop and drawing %zu, dispatch table %u, "
+      "search and jumps %zu, insert_mode 1, editor and write %zu)\n",
+      piece1 + dispatch_table.size + piece2 + 1 + piece3, code_region.size, piece1,
+      dispatch_table.size, piece2, piece3);
+
+  std::uint16_t deepest = 0;
+  std::string deepest_in;
+  Address deepest_at = 0;
+  for (const Document& document : corpus_documents()) {
+    for (const Script& script : corpus_scripts()) {
+      RunStats stats;
+      const Scenario scenario{document.name + ", " + script.name, document.text, keys(script.keys)};
+      if (const auto difference = compare_viewers(scenario, kScenarioBudget, &stats)) {
+        std::cerr << *difference;
+        return 1;
+      }
+      if (stats.deepest_stack > deepest) {
+        deepest = stats.deepest_stack;
+        deepest_in = scenario.name;
+        deepest_at = stats.deepest_stack_at;
+      }
+    }
+  }
+  std::printf("deepest stack: %u bytes below 0xFFFE (allowance %u), at 0x%04X in \"%s\"\n", deepest,
+              kViewerStackAllowance, deepest_at, deepest_in.c_str());
+
+  const std::string dense = dense_document();
+  const std::uint64_t redraw = cost_of("dense redraw", dense, "", "Left");
+  std::printf("full redraw of a dense page (Left at column 0): %llu instructions, %.1f a cell\n",
+              static_cast<unsigned long long>(redraw), static_cast<double>(redraw) / kScreenCells);
+  const std::uint64_t down = cost_of("dense down", dense, "", "Down");
+  std::printf("Down on a dense page: %llu instructions\n", static_cast<unsigned long long>(down));
+
+  const std::string large = bench::bench_document();
+  const std::uint64_t large_redraw = cost_of("large redraw", large, "", "Left");
+  const std::uint64_t search = cost_of("failed search", large, "F q z j x", "Enter");
+  std::printf(
+      "failed search on the %zu-byte benchmark document: %llu instructions, %llu "
+      "without the full redraw that follows it (%llu)\n",
+      large.size(), static_cast<unsigned long long>(search),
+      static_cast<unsigned long long>(search - large_redraw),
+      static_cast<unsigned long long>(large_redraw));
+  return 0;
+}

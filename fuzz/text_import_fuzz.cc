@@ -1,0 +1,31 @@
+// Feeds arbitrary text to the import, with options taken from the first byte. What it accepts
+// must be a stored text that the image builder takes, and writing that text out as UTF-8 and
+// importing it again must give the same bytes.
+#include <cstdlib>
+#include <span>
+
+#include "image/document_image.h"
+#include "image/text_import.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return 0;
+  selfview::ImportOptions options;
+  options.encoding = data[0] & 1 ? selfview::TextEncoding::cp437 : selfview::TextEncoding::utf8;
+  options.keep_tabs = (data[0] & 2) != 0;
+  options.tab_size = 1 + (data[0] >> 2) % selfview::kMaxTabSize;
+  const std::span<const std::uint8_t> input(data + 1, size - 1);
+
+  const selfview::ImportResult imported = selfview::import_text(input, options);
+  if (imported.error) {
+    if (!imported.text.empty() || imported.error->line == 0 || imported.error->column == 0) {
+      std::abort();
+    }
+    return 0;
+  }
+  if (selfview::check_text(imported.text)) std::abort();
+  const std::string utf8 = selfview::cp437_to_utf8(imported.text);
+  const auto again = selfview::import_text(
+      std::span(reinterpret_cast<const std::uint8_t*>(utf8.data()), utf8.size()), {});
+  if (again.error || again.text != imported.text) std::abort();
+  return 0;
+}

@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang (in build-fuzz/) and runs both at once for SECONDS
+# each (default 300): the packaged-file loader and the text import. The corpus is kept in
+# build-fuzz/corpus/, seeded with the sample texts and the documents packed from them; a crash
+# leaves its input in build-fuzz/artifacts/ and makes this script fail.
+#   tools/fuzz.sh [SECONDS]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds=${1:-300}
+if ! command -v clang++ >/dev/null; then
+  echo "fuzz: clang++ is missing; tools/setup.sh installs it" >&2
+  exit 2
+fi
+
+cmake -S . -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DSELFVIEW_FUZZ=ON -DSELFVIEW_BENCHMARKS=OFF >/dev/null
+cmake --build build-fuzz --target packaged_file_fuzz text_import_fuzz
+cmake -S . -B build -G Ninja >/dev/null
+cmake --build build --target selfview
+
+# Seeds: every sample text, and the packaged document made from it. The text target reads its
+# options from the first byte; 0 is UTF-8 with tabs expanded every 8 columns.
+corpus=build-fuzz/corpus
+mkdir -p "$corpus/packaged_file" "$corpus/text_import" build-fuzz/artifacts
+for text in examples/*.txt; do
+  [ -e "$text" ] || continue
+  name=$(basename "$text" .txt)
+  { printf '\0'; cat "$text"; } >"$corpus/text_import/seed-$name"
+  build/selfview pack "$text" -o "$corpus/packaged_file/seed-$name.EXE" || true
+done
+printf 'AB\n\n' | build/selfview pack - -o "$corpus/packaged_file/seed-two-lines.EXE"
+
+pids=()
+for target in packaged_file text_import; do
+  build-fuzz/fuzz/${target}_fuzz -max_total_time="$seconds" -max_len=70000 -timeout=10 \
+    -rss_limit_mb=2048 -artifact_prefix="build-fuzz/artifacts/$target-" "$corpus/$target" \
+    >"build-fuzz/$target.log" 2>&1 &
+  pids+=($!)
+done
+status=0
+for i in 0 1; do
+  target=$([ $i -eq 0 ] && echo packaged_file || echo text_import)
+  if wait "${pids[$i]}"; then
+    echo "fuzz: $target: $(grep -E '^Done|#[0-9]+.*DONE' "build-fuzz/$target.log" | tail -1)"
+  else
+    echo "fuzz: $target FAILED; its log is build-fuzz/$target.log:" >&2
+    tail -40 "build-fuzz/$target.log" >&2
+    status=1
+  fi
+done
+exit $status
