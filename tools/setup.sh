@@ -18,6 +18,10 @@ packages=(
 if [[ "${1:-}" == "--dosbox" ]]; then
   packages+=(dosbox xvfb xauth xdotool)
 fi
+# Only the terminal viewer's measurement beside less (cli/view_measure.sh) asks for these.
+if [[ "${1:-}" == "--measure" ]]; then
+  packages+=(hyperfine less)
+fi
 
 missing=()
 for p in "${packages[@]}"; do
