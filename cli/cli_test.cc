@@ -126,6 +126,12 @@ TEST_F(CliTest, PackFromStandardInputIsTitledWithTheOutputName) {
   const Run r = run(run_pack, {"-", "-o", path("GUIDE.EXE")}, "hello\n");
   EXPECT_EQ(r.code, kExitOk) << r.err;
   EXPECT_EQ(read("GUIDE.EXE"), packaged("hello\r\n", row_with("GUIDE.EXE", 35)));
+
+  // Standard input to standard output: no name to take, so no title.
+  const Run piped = run(run_pack, {"-", "-o", "-"}, "hello\n");
+  EXPECT_EQ(piped.code, kExitOk) << piped.err;
+  EXPECT_EQ(piped.out, packaged("hello\r\n", {}));
+  EXPECT_EQ(files(), std::vector<std::string>{"GUIDE.EXE"});
 }
 
 TEST_F(CliTest, PackRefusesBadInputsAndLeavesTheOldOutputAlone) {
@@ -219,6 +225,10 @@ TEST_F(CliTest, CommandsExplainUsageErrors) {
                                  "it: No such file or directory\n"},
       {run_unpack, {}, "selfview unpack: no packaged document given" + unpack_hint},
       {run_unpack,
+       {path("in.EXE"), "-o", path("in.EXE")},
+       path("in.EXE") + ": error: this is the packaged document itself; choose another output "
+                        "name with -o\n"},
+      {run_unpack,
        {"--utf8=1", "x"},
        "selfview unpack: option --utf8 takes no value" + unpack_hint},
       {run_unpack,
@@ -257,6 +267,8 @@ TEST_F(CliTest, UnpackGivesTheTextBackAsStoredOrAsUtf8) {
   EXPECT_EQ(utf8.out, text.substr(0, text.size() - 2) + "\xE2\x99\x80\n");  // the form feed's glyph
   EXPECT_EQ(run(run_unpack, {path("doc.EXE"), "--title"}).out, "\x82t\x82\r\n");
   EXPECT_EQ(run(run_unpack, {path("doc.EXE"), "--title", "--utf8"}).out, "\xC3\xA9t\xC3\xA9\n");
+  write("untitled.EXE", packaged("x\r\n", {}));
+  EXPECT_EQ(run(run_unpack, {path("untitled.EXE"), "--title"}).out, "\r\n");
 
   // What --utf8 writes packs back to the same document.
   EXPECT_EQ(run(run_unpack, {"--utf8", path("doc.EXE"), "-o", path("again.txt")}).code, kExitOk);

@@ -37,8 +37,9 @@ struct Command {
   CommandMain run;
 };
 
-/// The name shown for standard input in messages.
+/// The names shown for standard input and output in messages.
 inline constexpr std::string_view kStdinName = "<stdin>";
+inline constexpr std::string_view kStdoutName = "<stdout>";
 
 /// The arguments of one command, split into options and operands. An option is "--name",
 /// "--name VALUE", "--name=VALUE" or a short "-o VALUE"; "-" alone is an operand (standard input

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <istream>
+#include <ostream>
 
 namespace selfview::cli {
 namespace {
@@ -106,6 +107,16 @@ std::optional<std::string> write_file_atomically(const std::string& path,
   if (::fsync(fd.get()) != 0) return fail("writing failed");
   if (!fd.close()) return fail("writing failed");
   if (::rename(temp.c_str(), path.c_str()) != 0) return fail("cannot put the new file in place");
+  return std::nullopt;
+}
+
+std::optional<std::string> write_output(const std::string& path,
+                                        std::span<const std::uint8_t> bytes, std::ostream& out) {
+  if (path != "-") return write_file_atomically(path, bytes);
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
+  out.flush();
+  if (!out) return "writing to standard output failed";
   return std::nullopt;
 }
 

@@ -32,6 +32,10 @@ Input read_input(const std::string& path, std::istream& in);
 std::optional<std::string> write_file_atomically(const std::string& path,
                                                  std::span<const std::uint8_t> bytes);
 
+/// Writes bytes to standard output (out) when path is "-", else as write_file_atomically does.
+std::optional<std::string> write_output(const std::string& path,
+                                        std::span<const std::uint8_t> bytes, std::ostream& out);
+
 /// Whether a and b name the same existing file.
 bool same_file(const std::string& a, const std::string& b);
 

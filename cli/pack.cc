@@ -17,10 +17,11 @@ constexpr std::string_view kHelp =
     "Turns a text into a packaged document: one DOS executable that shows the text\n"
     "full-screen when it is run. INPUT is a text file, or - for standard input.\n"
     "\n"
-    "  -o, --output OUTPUT  the file to write; by default INPUT with its extension\n"
-    "                       replaced by .EXE (needed when INPUT is -)\n"
+    "  -o, --output OUTPUT  the file to write, - for standard output; by default INPUT\n"
+    "                       with its extension replaced by .EXE (needed when INPUT is -)\n"
     "  --title TEXT         the title (UTF-8) on the top row, centred; by default the\n"
-    "                       input file's name, or for standard input the output's\n"
+    "                       input file's name, for standard input the output file's\n"
+    "                       name, and none when both are standard streams\n"
     "  --cp437              the text is in code page 437: take its bytes as they are\n"
     "                       (by default it is UTF-8 and is converted)\n"
     "  --tab-size N         expand tabs to stops every N visible columns (default 8)\n"
@@ -120,7 +121,8 @@ int run_pack(std::span<const std::string_view> args, Streams& io) {
   const std::string output =
       output_option ? std::string(*output_option) : default_output_name(input_path);
   const std::string name = from_stdin ? std::string(kStdinName) : input_path;
-  if (!from_stdin && same_file(input_path, output)) {
+  const bool to_stdout = output == "-";
+  if (!from_stdin && !to_stdout && same_file(input_path, output)) {
     io.err << output << ": error: this is the input file itself; choose another output name "
            << "with -o\n";
     return kExitError;
@@ -132,15 +134,17 @@ int run_pack(std::span<const std::string_view> args, Streams& io) {
     return kExitError;
   }
   const auto title_option = arguments.value("title");
-  const std::string title =
-      title_option ? std::string(*title_option) : base_name(from_stdin ? output : input_path);
+  const std::string title = title_option ? std::string(*title_option)
+                            : from_stdin ? (to_stdout ? std::string() : base_name(output))
+                                         : base_name(input_path);
   const Built built = pack_text(input.bytes, name, title, import.options);
   if (built.error) {
     io.err << *built.error << "\n";
     return kExitError;
   }
-  if (auto problem = write_file_atomically(output, packaged_file(built.image))) {
-    io.err << output << ": error: cannot write: " << *problem << "\n";
+  if (auto problem = write_output(output, packaged_file(built.image), io.out)) {
+    io.err << (to_stdout ? std::string(kStdoutName) : output)
+           << ": error: cannot write: " << *problem << "\n";
     return kExitError;
   }
   return kExitOk;

@@ -18,7 +18,7 @@ constexpr std::string_view kHelp =
     "Writes the text stored in a packaged document exactly as it is stored: code page\n"
     "437, CR LF line ends, markup included. DOC.EXE may be - for standard input.\n"
     "\n"
-    "  -o, --output TEXT  the file to write (default: standard output)\n"
+    "  -o, --output TEXT  the file to write (default, or -: standard output)\n"
     "  --utf8             convert to UTF-8 with LF line ends; every byte becomes the\n"
     "                     symbol the screen shows for it, so packing the result again\n"
     "                     gives the same stored text\n"
@@ -47,8 +47,15 @@ int run_unpack(std::span<const std::string_view> args, Streams& io) {
     return usage_error(arguments.operands().empty() ? "no packaged document given"
                                                     : "more than one packaged document given");
   }
-  const LoadedDocument document =
-      load_packaged_document(std::string(arguments.operands()[0]), io.in);
+  const std::string input(arguments.operands()[0]);
+  const auto output_option = arguments.value("output");
+  if (output_option && *output_option != "-" && input != "-" &&
+      same_file(input, std::string(*output_option))) {
+    io.err << *output_option << ": error: this is the packaged document itself; choose another "
+           << "output name with -o\n";
+    return kExitError;
+  }
+  const LoadedDocument document = load_packaged_document(input, io.in);
   if (document.error) {
     io.err << *document.error << "\n";
     return kExitError;
@@ -59,9 +66,11 @@ int run_unpack(std::span<const std::string_view> args, Streams& io) {
   if (arguments.has("title")) {
     const auto row = std::span(document.image)
                          .subspan(image_map::title_row.image_offset(), image_map::title_row.size);
-    const auto first = std::find_if(row.begin(), row.end(), [](std::uint8_t b) { return b != 0; });
-    const auto last = std::find_if(row.rbegin(), row.rend(), [](std::uint8_t b) { return b != 0; });
-    stored.assign(first, last.base());
+    const auto not_nul = [](std::uint8_t b) { return b != 0; };
+    const auto first = std::find_if(row.begin(), row.end(), not_nul);
+    if (first != row.end()) {
+      stored.assign(first, std::find_if(row.rbegin(), row.rend(), not_nul).base());
+    }
     stored.insert(stored.end(), {'\r', '\n'});
   } else {
     const auto text =
@@ -73,19 +82,10 @@ int run_unpack(std::span<const std::string_view> args, Streams& io) {
     const std::string utf8 = cp437_to_utf8(stored);
     bytes.assign(utf8.begin(), utf8.end());
   }
-  const auto output = arguments.value("output");
-  if (!output || *output == "-") {
-    io.out.write(reinterpret_cast<const char*>(bytes.data()),
-                 static_cast<std::streamsize>(bytes.size()));
-    io.out.flush();
-    if (!io.out) {
-      io.err << "selfview unpack: writing to standard output failed\n";
-      return kExitError;
-    }
-    return kExitOk;
-  }
-  if (auto problem = write_file_atomically(std::string(*output), bytes)) {
-    io.err << *output << ": error: cannot write: " << *problem << "\n";
+  const std::string output(arguments.value("output").value_or("-"));
+  if (auto problem = write_output(output, bytes, io.out)) {
+    io.err << (output == "-" ? std::string(kStdoutName) : output)
+           << ": error: cannot write: " << *problem << "\n";
     return kExitError;
   }
   return kExitOk;

@@ -55,7 +55,9 @@ search_done:
 
 ; search_lines: runs a line test on the lines in search order: line s from byte b (when that
 ; byte lies at or before its CR), the lines after it to the last, then line 0 up to line s
-; from their first bytes. The end marker is never examined.
+; from their first bytes. The end marker is never examined. b counts bytes from the line's
+; start as an unsigned number, as the page drawing's sideways skip does, so a view shifted by
+; 32768 bytes or more of a very long line still goes on from one byte after its top left.
 ;   Call with: BX = s (0 to line_entry_count - 1), DX = b, BP = the line test,
 ;              AH = the test's argument (the bookmark digit).
 ;   Returns:   CF clear: BX = the line found, SI = the test's position; CF set: none.
