@@ -108,6 +108,10 @@ int show(ProgramSegment& segment, const std::string& path, Streams& io) {
     viewer_loop(viewer);
   } catch (const TerminalSignal& s) {
     return kSignalExitBase + s.signal_number();
+  } catch (const NotATerminal& e) {
+    io.err << "selfview view: " << e.what()
+           << "; run it in a terminal, or print the screen with --dump\n";
+    return kExitError;
   } catch (const std::exception& e) {
     io.err << "selfview view: " << e.what() << "\n";
     return kExitError;

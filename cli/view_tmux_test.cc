@@ -312,6 +312,7 @@ TEST_F(ViewInTmux, ShowsWhatTheInMemoryConsoleShows) {
   struct Case {
     const char* what;
     const char* keys;
+    const char* cursor = "79 24 visible";  // where draw_status leaves it
   };
   const Case cases[] = {
       {"the first screen", ""},
@@ -320,6 +321,7 @@ TEST_F(ViewInTmux, ShowsWhatTheInMemoryConsoleShows) {
       {"a find and find next, with Ctrl+C, Ctrl+S, Ctrl+Q as keys",
        "f l i n e Space 9 Enter c Ctrl+C Ctrl+S Ctrl+Q"},
       {"a go-to-line with editing", "N 1 2 x Backspace 0 Enter"},
+      {"typing in the go-to-line prompt", "N 1 2", "21 24 visible"},
       {"a bookmark, and Shift, Ctrl and Alt with F1 ignored", "F2 Shift+F1 Ctrl+F1 Alt+F1"},
       {"shifting sideways", "Down Right Right Left"},
   };
@@ -329,6 +331,9 @@ TEST_F(ViewInTmux, ShowsWhatTheInMemoryConsoleShows) {
     expect_screen_of("");
     press(c.keys);
     expect_screen_of(c.keys);
+    EXPECT_EQ(
+        run(tmux() + " display -p -t t '#{cursor_x} #{cursor_y} #{?cursor_flag,visible,hidden}'"),
+        std::string(c.cursor) + "\n");
   }
 }
 

@@ -203,19 +203,26 @@ struct TerminalConsole::Terminal {
   bool shown_valid = false;
 
   Terminal() {
-    if (!isatty(STDIN_FILENO)) {
-      throw TerminalError("the input is not a terminal; run it in a terminal, or use --dump");
-    }
-    if (!isatty(STDOUT_FILENO)) {
-      throw TerminalError(
-          "the output is not a terminal; run it in a terminal, or print the screen with --dump");
-    }
+    if (!isatty(STDIN_FILENO)) throw NotATerminal("the input is not a terminal");
+    if (!isatty(STDOUT_FILENO)) throw NotATerminal("the output is not a terminal");
     std::setlocale(LC_CTYPE, "");
     screen = newterm(nullptr, stdout, stdin);
     if (screen == nullptr) {
       const char* type = std::getenv("TERM");
-      throw TerminalError(std::string("cannot drive a terminal of type \"") + (type ? type : "") +
-                          "\"; set TERM to the terminal's type");
+      if (type == nullptr || *type == 0) {
+        throw TerminalError("TERM is not set; set it to the terminal's type, e.g. xterm-256color");
+      }
+      throw TerminalError(std::string("the terminal type \"") + type +
+                          "\" (TERM) is not known here; set TERM to the terminal's type");
+    }
+    // A terminal that cannot put the cursor anywhere (TERM=dumb) cannot show a screen.
+    char cup[] = "cup";
+    const char* addressing = tigetstr(cup);
+    if (addressing == nullptr || addressing == reinterpret_cast<char*>(-1)) {
+      endwin();
+      delscreen(screen);
+      throw TerminalError(std::string("the terminal type \"") + std::getenv("TERM") +
+                          "\" (TERM) cannot place the cursor; use a full-screen terminal");
     }
     raw();  // Ctrl+C, Ctrl+S, Ctrl+Q and Ctrl+Z arrive as bytes, not as signals or flow control
     noecho();

@@ -10,10 +10,16 @@
 
 namespace selfview {
 
-/// The terminal cannot be used: input or output is not a terminal, or its type is unknown.
+/// The terminal cannot be used (its type is unknown, reading it failed), or it went away.
 class TerminalError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
+};
+
+/// Standard input or output is not a terminal at all: a pipe or a file, say.
+class NotATerminal : public TerminalError {
+ public:
+  using TerminalError::TerminalError;
 };
 
 /// A signal that ends the program (SIGTERM, SIGHUP, SIGINT, SIGQUIT) arrived while the viewer
@@ -32,7 +38,8 @@ class TerminalConsole : public Console {
  public:
   /// Takes over the terminal on standard input and output: raw mode (Ctrl+C, Ctrl+S and Ctrl+Q
   /// are keys, not signals or flow control), no echo, the screen cleared, the cursor visible.
-  /// Throws TerminalError, with the terminal untouched, when that is not possible.
+  /// Throws NotATerminal or TerminalError, with the terminal untouched, when that is not
+  /// possible.
   TerminalConsole();
   /// Gives the terminal back exactly as it was found.
   ~TerminalConsole() override;
