@@ -238,21 +238,21 @@ CheckReport check_document(std::span<const std::uint8_t> image) {
     if (line.size() > kWidestShift) {
       if (const auto last = nth_shown(line, kWidestShift, kShownPerRow)) {
         if (const auto beyond = nth_shown(line, last->at + last->length, 1)) {
-          warn(beyond->at, "the text from here on never shows: Right shifts the view by at most " +
-                               std::to_string(kWidestShift) +
-                               " bytes, and 80 characters show from there");
+          warn(beyond->at,
+               "Right cannot bring the text from here on into view: it shifts the "
+               "view by at most " +
+                   std::to_string(kWidestShift) + " bytes, and 80 characters show from there");
         }
       }
+    }
+    if (static_cast<std::size_t>(i) == kLargestShownLineNumber) {
+      warn(0, "the document has " + std::to_string(report.lines) +
+                  " lines; the status row shows line numbers with four digits and go-to-line "
+                  "reaches line 9999 at most");
     }
     std::stable_sort(found.begin(), found.end(),
                      [](const Warning& a, const Warning& b) { return a.at.column < b.at.column; });
     report.warnings.insert(report.warnings.end(), found.begin(), found.end());
-    if (static_cast<std::size_t>(i) + 1 == kLargestShownLineNumber + 1) {
-      report.warnings.push_back({place(i, 0), "the document has " + std::to_string(report.lines) +
-                                                  " lines; the status row shows line numbers "
-                                                  "with four digits and go-to-line reaches "
-                                                  "line 9999 at most"});
-    }
   }
 
   for (std::size_t k = 0; k < kBookmarkDigits.size(); ++k) {

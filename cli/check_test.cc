@@ -93,8 +93,8 @@ TEST(Check, MeasuresLinesByWhatTheScreenShows) {
       "the line is 81 columns wide; the screen shows 80, the rest only after "
       "Right shifts the view\n";
   const std::string never =
-      "the text from here on never shows: Right shifts the view by at most "
-      "1020 bytes, and 80 characters show from there\n";
+      "Right cannot bring the text from here on into view: it shifts the view by at most 1020 "
+      "bytes, and 80 characters show from there\n";
   const Case cases[] = {
       {"80 columns", x80, ""},
       {"80 columns and markup", "~1f" + x80.substr(40) + "~~~#1" + x80.substr(41) + "~07", ""},

@@ -14,7 +14,7 @@ namespace selfview::cli {
 
 /// The most that any input may hold: far more than a packaged document can take, so a text that
 /// is too large is still measured, and small enough that a stream without end stops soon.
-inline constexpr std::size_t kMaxInputSize = 64u << 20;
+inline constexpr std::size_t kMaxInputSize = 16u << 20;
 
 /// An input's bytes, or a sentence that says why it could not be read.
 struct Input {

@@ -1,9 +1,11 @@
 // Feeds arbitrary text to the import, with options taken from the first byte. What it accepts
-// must be a stored text that the image builder takes, and writing that text out as UTF-8 and
-// importing it again must give the same bytes.
+// must be a stored text that the image builder takes, writing that text out as UTF-8 and
+// importing it again must give the same bytes, and check must read the document it makes.
+#include <array>
 #include <cstdlib>
 #include <span>
 
+#include "cli/check.h"
 #include "image/document_image.h"
 #include "image/text_import.h"
 
@@ -27,5 +29,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto again = selfview::import_text(
       std::span(reinterpret_cast<const std::uint8_t*>(utf8.data()), utf8.size()), {});
   if (again.error || again.text != imported.text) std::abort();
+
+  static constexpr std::array<std::uint8_t, selfview::kTitleRowSize> kNoTitle{};
+  const auto image = selfview::build_image(imported.text, selfview::blank_code_region(), kNoTitle);
+  if (selfview::validate_image(image)) std::abort();
+  const auto report = selfview::cli::check_document(image);
+  if (report.lines == 0) std::abort();
   return 0;
 }
