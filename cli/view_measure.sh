@@ -19,6 +19,7 @@ export TERM=xterm-256color
 
 # The status row ends selfview's first frame; less is given a prompt that ends its own.
 view_frame=(Col\ 001 build/selfview view "$work/doc.exe")
+text_frame=(Col\ 001 build/selfview view "$work/doc.txt")
 less_frame=(@@FRAME@@ less -P@@FRAME@@ "$work/doc.txt")
 
 echo "== bytes written: selfview view"
@@ -28,5 +29,7 @@ echo "== bytes written: less"
 
 echo "== time from process start to first frame"
 printf -v view_command '%q ' "$measure" first-frame "${view_frame[@]}"
+printf -v text_command '%q ' "$measure" first-frame "${text_frame[@]}"
 printf -v less_command '%q ' "$measure" first-frame "${less_frame[@]}"
-hyperfine -N --warmup 20 --runs 300 -n "selfview view" "$view_command" -n less "$less_command"
+hyperfine -N --warmup 20 --runs 300 -n "selfview view DOC.EXE" "$view_command" \
+  -n "selfview view DOC.TXT (packed in memory)" "$text_command" -n "less DOC.TXT" "$less_command"
