@@ -318,10 +318,12 @@ TEST_F(ViewInTmux, ShowsWhatTheInMemoryConsoleShows) {
       {"the first screen", ""},
       {"paging to the end and back a line", "PgDn PgDn PgDn PgDn PgDn PgDn PgDn End Up"},
       {"a line at a time", "Down Down Down Up"},
+      {"the end, pages back and the start", "End PgUp PgUp Home Down"},
       {"a find and find next, with Ctrl+C, Ctrl+S, Ctrl+Q as keys",
        "f l i n e Space 9 Enter c Ctrl+C Ctrl+S Ctrl+Q"},
       {"a go-to-line with editing", "N 1 2 x Backspace 0 Enter"},
       {"typing in the go-to-line prompt", "N 1 2", "21 24 visible"},
+      {"the editing keys in a prompt", "N 1 2 3 Left Left Del Ins 9 Home 4 End Tab Enter"},
       {"a bookmark, and Shift, Ctrl and Alt with F1 ignored", "F2 Shift+F1 Ctrl+F1 Alt+F1"},
       {"shifting sideways", "Down Right Right Left"},
   };
