@@ -214,6 +214,7 @@ class ViewInTmux : public ::testing::Test {
                                     " -o " + quoted(doc()) + " --title 'Terminal test' 2>&1",
                                 &status);
     ASSERT_EQ(status, 0) << out;
+    source_ = quoted(doc());
   }
 
   void TearDown() override {
@@ -258,7 +259,7 @@ class ViewInTmux : public ::testing::Test {
     ASSERT_EQ(status, 0);
   }
 
-  std::string view_command() const { return program() + " view " + quoted(doc()); }
+  std::string view_command() const { return program() + " view " + source_; }
 
   std::string capture(bool colours) const {
     return run(tmux() + " capture-pane -p -t t" + (colours ? " -e -N" : ""));
@@ -273,10 +274,12 @@ class ViewInTmux : public ::testing::Test {
     }
   }
 
+  // The screen that the keys give on the in-memory console, for the document that `source`
+  // names on view's command line.
   std::string dump(const std::string& keys, bool colours) const {
     // In a folder of its own, so that a T command in the keys writes nothing the test reads.
-    return run("cd " + quoted((dir_ / "dump").string()) + " && " + program() + " view " +
-               quoted(doc()) + " --keys " + quoted(keys) + (colours ? " --dump=ansi" : " --dump"));
+    return run("cd " + quoted((dir_ / "dump").string()) + " && " + program() + " view " + source_ +
+               " --keys " + quoted(keys) + (colours ? " --dump=ansi" : " --dump"));
   }
 
   // Waits until the pane shows the text that the keys give on the in-memory console, then
@@ -302,6 +305,7 @@ class ViewInTmux : public ::testing::Test {
     socket_.clear();
   }
 
+  std::string source_;  // the document as view's command line names it
   std::string socket_prefix_;
   std::string socket_;
   int servers_ = 0;
@@ -337,6 +341,14 @@ TEST_F(ViewInTmux, ShowsWhatTheInMemoryConsoleShows) {
         run(tmux() + " display -p -t t '#{cursor_x} #{cursor_y} #{?cursor_flag,visible,hidden}'"),
         std::string(c.cursor) + "\n");
   }
+}
+
+TEST_F(ViewInTmux, ReadsTheDocumentFromStandardInputAndTheKeysFromTheTerminal) {
+  source_ = "- < " + quoted((dir_ / "doc.txt").string());
+  start("cat doc.txt | " + program() + " view -");
+  expect_screen_of("");
+  press("PgDn Down");
+  expect_screen_of("PgDn Down");
 }
 
 TEST_F(ViewInTmux, WritesTheStoredTextWithT) {

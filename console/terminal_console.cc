@@ -1,6 +1,7 @@
 #include "console/terminal_console.h"
 
 #include <curses.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -13,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -180,6 +182,10 @@ std::array<Glyph, 256> glyph_table() {
   return table;
 }
 
+struct FileCloser {
+  void operator()(FILE* file) const { std::fclose(file); }
+};
+
 std::string describe_errno(const char* what) {
   return std::string(what) + ": " + std::strerror(errno);
 }
@@ -194,6 +200,8 @@ struct TerminalConsole::Terminal {
   // Declared first, so the handlers are in place before ncurses starts (it then leaves the
   // signals to us) and are put back only after it has restored the terminal.
   SignalRecorder signals;
+  std::unique_ptr<FILE, FileCloser> owned_input;  // the terminal, opened when stdin is not it
+  FILE* input = stdin;                            // where the keys come from
   SCREEN* screen = nullptr;
   Palette palette = Palette::monochrome;
   std::array<Glyph, 256> glyphs{};
@@ -203,10 +211,21 @@ struct TerminalConsole::Terminal {
   bool shown_valid = false;
 
   Terminal() {
-    if (!isatty(STDIN_FILENO)) throw NotATerminal("the input is not a terminal");
     if (!isatty(STDOUT_FILENO)) throw NotATerminal("the output is not a terminal");
+    if (!isatty(STDIN_FILENO)) {
+      // Standard input held the document (a pipe, say): the keys come from the terminal that
+      // the process belongs to, as a pager takes them.
+      const int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+      if (fd < 0) throw NotATerminal("the input is not a terminal, and there is no terminal");
+      owned_input.reset(fdopen(fd, "r"));
+      if (!owned_input) {
+        ::close(fd);
+        throw TerminalError(describe_errno("opening the terminal failed"));
+      }
+      input = owned_input.get();
+    }
     std::setlocale(LC_CTYPE, "");
-    screen = newterm(nullptr, stdout, stdin);
+    screen = newterm(nullptr, stdout, input);
     if (screen == nullptr) {
       const char* type = std::getenv("TERM");
       if (type == nullptr || *type == 0) {
@@ -347,9 +366,9 @@ struct TerminalConsole::Terminal {
       sigprocmask(SIG_SETMASK, &before, nullptr);
       return;
     }
-    pollfd input{STDIN_FILENO, POLLIN, 0};
+    pollfd ready_input{fileno(input), POLLIN, 0};
     const timespec delay{0, kEscapeDelayNanoseconds};
-    const int ready = ppoll(&input, 1, parser.pending() ? &delay : nullptr, &before);
+    const int ready = ppoll(&ready_input, 1, parser.pending() ? &delay : nullptr, &before);
     const int poll_error = errno;
     sigprocmask(SIG_SETMASK, &before, nullptr);
     if (ready < 0) {
@@ -362,7 +381,7 @@ struct TerminalConsole::Terminal {
       return;
     }
     unsigned char bytes[256];
-    const ssize_t count = read(STDIN_FILENO, bytes, sizeof bytes);
+    const ssize_t count = read(fileno(input), bytes, sizeof bytes);
     if (count < 0) {
       if (errno == EINTR || errno == EAGAIN) return;
       throw TerminalError(describe_errno("reading the keyboard failed"));

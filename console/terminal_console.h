@@ -36,8 +36,10 @@ class TerminalSignal : public std::runtime_error {
 
 class TerminalConsole : public Console {
  public:
-  /// Takes over the terminal on standard input and output: raw mode (Ctrl+C, Ctrl+S and Ctrl+Q
-  /// are keys, not signals or flow control), no echo, the screen cleared, the cursor visible.
+  /// Takes over the terminal on standard output, reading keys from standard input or, when that
+  /// is not a terminal (it held the document), from the process's terminal, /dev/tty: raw mode
+  /// (Ctrl+C, Ctrl+S and Ctrl+Q are keys, not signals or flow control), no echo, the screen
+  /// cleared, the cursor visible.
   /// Throws NotATerminal or TerminalError, with the terminal untouched, when that is not
   /// possible.
   TerminalConsole();
