@@ -88,9 +88,9 @@ go_home:
 ; shift_left (Left): column_offset - 20, never below 0.
 shift_left:
         mov     ax, [column_offset]
-        sub     ax, SIDEWAYS_STEP
-        jns     set_column
-        xor     ax, ax
+        sub     ax, SIDEWAYS_STEP       ; the offset counts skipped bytes: unsigned
+        jnc     set_column
+        xor     ax, ax                  ; AX = 0 when it was below 20
 set_column:
         mov     [column_offset], ax
         jmp     full_redraw
@@ -99,8 +99,8 @@ set_column:
 shift_right:
         mov     ax, [column_offset]
         add     ax, SIDEWAYS_STEP
-        cmp     ax, LARGEST_COLUMN
-        jl      set_column
+        cmp     ax, LARGEST_COLUMN      ; unsigned, so an offset past 32767 is capped too
+        jb      set_column
         mov     ax, LARGEST_COLUMN
         jmp     set_column
 

@@ -224,9 +224,17 @@ std::vector<Keystroke> random_keys(std::uint32_t seed, int length) {
       "Left Right Home End PgUp PgDn Down Up Down Down PgDn Up C F1 F2 F3 F5 F10 Space 7 "
       "Shift+F1 Ctrl+Home");
   static const std::vector<Keystroke> prompts = keys("F N T f n t");
-  static const std::vector<Keystroke> editing = keys(
-      "a e l i n N E 1 2 0 Space ~ # . Left Right Left Right Ins Del Home End Backspace Tab "
-      "Up F1");
+  static const std::vector<Keystroke> editing = [] {
+    std::vector<Keystroke> k = keys(
+        "a e l i n N E 1 2 0 Space ~ # . Left Right Left Right Ins Del Home End Backspace Tab "
+        "Up F1 Ctrl+Left Alt+A");
+    // Keys whose codes sit at the edges of what the editor types: Ctrl+\ (0x1C), Ctrl+Enter
+    // (LF), Ctrl+Backspace (DEL, 0x7F), a character code of 0x1B without the Esc key, and
+    // two characters above 0x7F as the keypad's Alt codes give them.
+    k.insert(k.end(),
+             {{0x2B, 0x1C}, {0x1C, 0x0A}, {0x0E, 0x7F}, {0x1A, 0x1B}, {0x00, 0x80}, {0x00, 0xE1}});
+    return k;
+  }();
   static const std::vector<Keystroke> endings = keys("Enter Enter Enter Esc");
   std::vector<Keystroke> script;
   while (static_cast<int>(script.size()) < length) {

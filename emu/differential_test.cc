@@ -66,8 +66,11 @@ TEST_P(RandomKeys, LeaveBothViewersAgreeing) {
   const std::uint32_t seed = std::get<1>(GetParam());
   const Scenario scenario{document.name + ", seed " + std::to_string(seed), document.text,
                           random_keys(seed, kRandomKeys)};
-  const auto difference = compare_viewers(scenario);
+  RunStats measured;
+  const auto difference = compare_viewers(scenario, kScenarioBudget, &measured);
   EXPECT_FALSE(difference.has_value()) << *difference;
+  EXPECT_LE(measured.deepest_stack, kViewerStackAllowance)
+      << "reached at " << measured.deepest_stack_at;
 }
 
 INSTANTIATE_TEST_SUITE_P(

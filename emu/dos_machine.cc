@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "image/image_map.h"
 
@@ -99,8 +100,16 @@ class Machine {
   static unsigned on_memory(x86emu_t* emu, u32 address, u32* value, unsigned type);
   static int on_interrupt(x86emu_t* emu, u8 number, unsigned type);
 
+  /// One access of the program: a read, a write or an instruction fetch of 1, 2 or 4 bytes in
+  /// the program segment, offsets wrapping at 64 KiB. Refuses (and fails the run) a port, an
+  /// address outside the segment, a write the map does not allow, a fetch outside the code.
+  /// Returns 0 when served.
   unsigned memory(u32 address, u32* value, unsigned type);
+  /// An INT or a processor fault: serves the four interrupts of a packaged document and fails
+  /// the run on anything else. Keeps what the console or DOS throws for run() to rethrow.
   void interrupt(std::uint8_t number, unsigned type);
+  /// INT 10h, 16h and 21h by the function in AH, with the results in the registers (and CF for
+  /// the DOS file calls) as the BIOS and DOS leave them.
   void video();
   void keyboard();
   void dos();

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <iostream>
 #include <string>
+#include <utility>
 
 #include "bench/bench_document.h"
 #include "dos/code_region.h"
@@ -106,14 +107,17 @@ int main() {
   const std::uint64_t down = cost_of("dense down", dense, "", "Down");
   std::printf("Down on a dense page: %llu instructions\n", static_cast<unsigned long long>(down));
 
-  const std::string large = bench::bench_document();
-  const std::uint64_t large_redraw = cost_of("large redraw", large, "", "Left");
-  const std::uint64_t search = cost_of("failed search", large, "F q z j x", "Enter");
-  std::printf(
-      "failed search on the %zu-byte benchmark document: %llu instructions, %llu "
-      "without the full redraw that follows it (%llu)\n",
-      large.size(), static_cast<unsigned long long>(search),
-      static_cast<unsigned long long>(search - large_redraw),
-      static_cast<unsigned long long>(large_redraw));
+  const std::pair<const char*, std::string> large_documents[] = {
+      {"benchmark", bench::bench_document()}, {"largest", largest_document().text}};
+  for (const auto& [name, text] : large_documents) {
+    const std::uint64_t redraw_here = cost_of("redraw", text, "", "Left");
+    const std::uint64_t search = cost_of("failed search", text, "F q z j x", "Enter");
+    std::printf(
+        "failed search on the %zu-byte %s document: %llu instructions, %llu without "
+        "the full redraw that follows it (%llu)\n",
+        text.size(), name, static_cast<unsigned long long>(search),
+        static_cast<unsigned long long>(search - redraw_here),
+        static_cast<unsigned long long>(redraw_here));
+  }
   return 0;
 }

@@ -74,9 +74,9 @@ LoopEntry go_to_line(Viewer& v) {
 
 LoopEntry jump_to_bookmark(Viewer& v, std::uint8_t digit) {
   ProgramSegment& segment = v.segment;
-  const auto found =
-      search_lines(segment, segment.top_line(), segment.column_offset() + 1,
-                   [&](Address from) { return scan_bookmark(segment, from, digit); });
+  const auto found = search_lines(
+      segment, segment.top_line(), static_cast<std::uint16_t>(segment.column_offset()) + 1,
+      [&](Address from) { return scan_bookmark(segment, from, digit); });
   if (found) {
     segment.set_top_line(static_cast<std::int16_t>(found->line));
     segment.set_column_offset(

@@ -30,15 +30,20 @@ bool at_least_a_page(const ProgramSegment& s) {
 
 }  // namespace
 
+// The sideways steps take column_offset as the count of skipped bytes that it is, unsigned: a
+// bookmark more than 32767 bytes into a line leaves a value that a signed reading would take
+// for negative, and Left must still step back 20 from it and Right bring it to 1020.
 LoopEntry shift_left(Viewer& v) {
-  const std::int16_t offset = add16(v.segment.column_offset(), -kSidewaysStep);
-  v.segment.set_column_offset(offset < 0 ? std::int16_t{0} : offset);
+  const auto offset = static_cast<std::uint16_t>(v.segment.column_offset());
+  v.segment.set_column_offset(
+      offset < kSidewaysStep ? std::int16_t{0} : static_cast<std::int16_t>(offset - kSidewaysStep));
   return LoopEntry::full_redraw;
 }
 
 LoopEntry shift_right(Viewer& v) {
-  const std::int16_t offset = add16(v.segment.column_offset(), kSidewaysStep);
-  v.segment.set_column_offset(offset >= kLargestColumnOffset ? kLargestColumnOffset : offset);
+  const int offset = static_cast<std::uint16_t>(v.segment.column_offset()) + kSidewaysStep;
+  v.segment.set_column_offset(offset >= kLargestColumnOffset ? kLargestColumnOffset
+                                                             : static_cast<std::int16_t>(offset));
   return LoopEntry::full_redraw;
 }
 

@@ -93,12 +93,13 @@ const MoveCase kMoves[] = {
     {5, 0, 2000, kRight, 0, 1020, kFull},
     {5, 0, 2000, kLeft, 0, 1980, kFull},
     {5, 2, 1010, kRight, 2, 1020, kFull},
-    // Offsets from 32768 on (a bookmark that far into a line) read as negative 16-bit numbers,
-    // and the step wraps as the 8086's does.
-    {5, 0, -32768, kLeft, 0, 32748, kFull},
-    {5, 0, -25536, kLeft, 0, 0, kFull},
-    {5, 0, -25536, kRight, 0, -25516, kFull},
-    {5, 0, 32767, kRight, 0, -32749, kFull},
+    // Offsets from 32768 on (a bookmark that far into a line) are counts of skipped bytes too:
+    // stored as 16-bit words they read as negative, but Left steps back 20 and Right caps.
+    {5, 0, -32768, kLeft, 0, 32748, kFull},   // 32768 gives 32748
+    {5, 0, -25536, kLeft, 0, -25556, kFull},  // 40000 gives 39980
+    {5, 0, -25536, kRight, 0, 1020, kFull},   // 40000 gives 1020
+    {5, 0, 32767, kRight, 0, 1020, kFull},
+    {5, 0, 19, kLeft, 0, 0, kFull},
 };
 
 TEST(Scrolling, HandlersMoveTheViewAndNameWhereTheLoopGoesOn) {

@@ -116,7 +116,8 @@ LoopEntry find_text(Viewer& v) {
   segment.set_search_length(static_cast<std::uint16_t>(length));
   for (int i = 0; i < length; ++i)
     field.set_content(i, fold(field.content(i)));
-  show_found_line(v, search_text(segment, segment.top_line(), segment.column_offset() + 1));
+  show_found_line(v, search_text(segment, segment.top_line(),
+                                 static_cast<std::uint16_t>(segment.column_offset()) + 1));
   return LoopEntry::full_redraw;
 }
 
