@@ -45,6 +45,7 @@ constexpr std::string_view kHelp =
     "Exit status: 0 shown, 2 error, 128+N when ended by signal N.\n";
 
 constexpr std::string_view kDumpOption = "--dump";
+constexpr std::string_view kStandardInput = "-";  // FILE that names standard input
 constexpr int kSignalExitBase = 128;
 
 enum class DumpFormat { text, ansi };
@@ -72,7 +73,7 @@ class ShownFileGuard : public DosServices {
 
  private:
   bool is_shown(std::string_view name) const {
-    return shown_ != kStdinName && same_file(std::string(name), shown_);
+    return shown_ != kStandardInput && same_file(std::string(name), shown_);
   }
 
   DosServices& dos_;
