@@ -227,7 +227,7 @@ class ViewInTmux : public ::testing::Test {
   static std::string test_document() {
     std::string text =
         "~1F╔══════════════════╗~07\n"
-        "~1F║ Terminal test ~~ ║~07  ~4Ebright on red~07 ~8Cblinking~07 ~0Ayellow? no, green\n"
+        "~1F║ Terminal test ~~ ║~07  ~4Ebright on red~07 ~8Cblinking~07 ~0Abright green\n"
         "~1F╚══════════════════╝~07\n";
     for (int i = 4; i <= 150; ++i) {
       text += "Line " + std::to_string(i);
@@ -274,7 +274,7 @@ class ViewInTmux : public ::testing::Test {
     }
   }
 
-  // The screen that the keys give on the in-memory console, for the document that `source`
+  // The screen that the keys give on the in-memory console, for the document that source_
   // names on view's command line.
   std::string dump(const std::string& keys, bool colours) const {
     // In a folder of its own, so that a T command in the keys writes nothing the test reads.
