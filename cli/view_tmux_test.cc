@@ -257,6 +257,8 @@ class ViewInTmux : public ::testing::Test {
             std::to_string(rows) + " " + quoted(shell),
         &status);
     ASSERT_EQ(status, 0);
+    socket_path_ = run(tmux() + " display -p '#{socket_path}'");
+    if (socket_path_.ends_with('\n')) socket_path_.pop_back();
   }
 
   std::string view_command() const { return program() + " view " + source_; }
@@ -300,14 +302,18 @@ class ViewInTmux : public ::testing::Test {
     return text;
   }
 
+  // Ends the tmux server and removes its socket, which tmux leaves behind.
   void stop() {
     if (!socket_.empty()) run(tmux() + " kill-server 2>/dev/null");
+    if (!socket_path_.empty()) fs::remove(socket_path_);
     socket_.clear();
+    socket_path_.clear();
   }
 
   std::string source_;  // the document as view's command line names it
   std::string socket_prefix_;
   std::string socket_;
+  std::string socket_path_;
   int servers_ = 0;
   fs::path dir_;
 };
