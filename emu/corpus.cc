@@ -198,7 +198,7 @@ std::vector<Script> corpus_scripts() {
        "End Left Left Ins w End Enter F Ins Del Del Enter F Esc "
        "N 1 2 3 4 5 Right Left Left Left Backspace Ins 9 Ins 8 Enter N Left Enter Esc"},
       {"go to a line",
-       "N 4 0 Enter N Enter N 1 0 1 Enter N 0 Enter N Space Space 7 Enter N 1 Space x Enter "
+       "N 4 0 Enter N Enter N 1 0 1 Enter N Home 0 Enter N Space Space 7 Enter N 1 Space x Enter "
        "N 1 2 a Enter N + 5 Enter N Space Space Space Space Enter N 9 9 9 9 9 Enter "
        "Right Right N 2 Enter n Esc Ctrl+N 3 Enter Esc"},
       {"write to files and devices",

@@ -217,6 +217,7 @@ unsigned Machine::memory(u32 address, u32* value, unsigned type) {
       *value = 0;
       return 1;
     }
+    if (access == X86EMU_MEMIO_X) stats_.executed.set(a);
     result |= std::uint32_t{segment_.byte(a)} << (8 * i);
   }
   *value = result;

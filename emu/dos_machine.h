@@ -60,6 +60,9 @@ struct RunStats {
   /// The instruction count at each keyboard read, in order: the cost of the work between two
   /// key waits is the difference of two entries.
   std::vector<std::uint64_t> key_waits;
+  /// Every address from which the program fetched an instruction byte: what of the code the run
+  /// reached.
+  std::bitset<0x10000> executed;
 };
 
 /// Runs the image that lies in segment (at 0x0100, as ProgramSegment::load_image puts it) the

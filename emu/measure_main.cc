@@ -1,10 +1,11 @@
 // Measures the 8086 viewer: the bytes of the code region it uses, the deepest stack it reaches
-// on the test corpus, and the instructions it executes for a full redraw of a dense page, a
+// on the test corpus and the code that the corpus never runs, and the instructions it executes for a full redraw of a dense page, a
 // Down and a failed search on the large benchmark document. BIOS and DOS calls count as their
 // INT instruction alone, since the machine serves them.
 //
 //   selfview_emu_measure
 #include <algorithm>
+#include <bitset>
 #include <cstdint>
 #include <cstdio>
 #include <iostream>
@@ -33,6 +34,71 @@ std::size_t used_bytes(Address first, Address end) {
     if (code[a - image_map::code_region.address] != 0) last = a + 1u;
   }
   return last - first;
+}
+
+/// The routines and loop entries of the 8086 viewer, by the names the C++ core uses too.
+constexpr const char* kRoutines[] = {
+    "viewer_loop",
+    "home_entry",
+    "full_redraw",
+    "status_redraw",
+    "key_wait",
+    "read_command_key",
+    "exit_viewer",
+    "shift_left",
+    "shift_right",
+    "go_home",
+    "go_end",
+    "page_up",
+    "page_down",
+    "line_down",
+    "line_up",
+    "clamp_top_line",
+    "scroll_text_area_up",
+    "scroll_text_area_down",
+    "draw_frame",
+    "draw_status",
+    "draw_line",
+    "draw_page",
+    "draw_page_line",
+    "parse_colour_code",
+    "write_digits",
+    "find_text",
+    "find_next",
+    "search_lines",
+    "match_in_line",
+    "go_to_line",
+    "parse_line_number",
+    "jump_to_bookmark",
+    "scan_bookmark",
+    "edit_field",
+    "draw_field",
+    "clear_field",
+    "write_document",
+    // Helpers of the 8086 viewer that the C++ core has no name for; a name that is not there
+    // is passed over.
+    "set_cursor",
+    "put_cell",
+    "write_cell",
+    "print_asciiz_teletype",
+    "line_start",
+    "hex_value",
+    "fold_case",
+    "draw_frame_row",
+};
+
+/// "draw_line + 12": the nearest routine at or before a.
+std::string routine_at(Address a) {
+  std::string best = "the code region";
+  Address best_at = image_map::code_region.address;
+  for (const char* name : kRoutines) {
+    const auto at = viewer_symbol(name);
+    if (at && *at <= a && *at >= best_at) {
+      best = name;
+      best_at = *at;
+    }
+  }
+  return best + " + " + std::to_string(a - best_at);
 }
 
 /// Instructions the viewer executes between reading the last key of `before` + `key` and its
@@ -82,23 +148,65 @@ int main() {
   std::uint16_t deepest = 0;
   std::string deepest_in;
   Address deepest_at = 0;
+  std::bitset<0x10000> executed;
+  std::vector<Scenario> scenarios;
   for (const Document& document : corpus_documents()) {
     for (const Script& script : corpus_scripts()) {
-      RunStats stats;
-      const Scenario scenario{document.name + ", " + script.name, document.text, keys(script.keys)};
-      if (const auto difference = compare_viewers(scenario, kScenarioBudget, &stats)) {
-        std::cerr << *difference;
-        return 1;
-      }
-      if (stats.deepest_stack > deepest) {
-        deepest = stats.deepest_stack;
-        deepest_in = scenario.name;
-        deepest_at = stats.deepest_stack_at;
-      }
+      scenarios.push_back({document.name + ", " + script.name, document.text, keys(script.keys)});
+    }
+    for (std::uint32_t seed = 1; seed <= 8; ++seed) {
+      scenarios.push_back({document.name + ", seed " + std::to_string(seed), document.text,
+                           random_keys(seed, 200)});
     }
   }
-  std::printf("deepest stack: %u bytes below 0xFFFE (allowance %u), at 0x%04X in \"%s\"\n", deepest,
-              kViewerStackAllowance, deepest_at, deepest_in.c_str());
+  for (const Scenario& scenario : scenarios) {
+    RunStats stats;
+    if (const auto difference = compare_viewers(scenario, kScenarioBudget, &stats)) {
+      std::cerr << *difference;
+      return 1;
+    }
+    if (stats.deepest_stack > deepest) {
+      deepest = stats.deepest_stack;
+      deepest_in = scenario.name;
+      deepest_at = stats.deepest_stack_at;
+    }
+    executed |= stats.executed;
+  }
+  std::printf(
+      "deepest stack on %zu scenarios: %u bytes below 0xFFFE (allowance %u), at 0x%04X "
+      "(%s) in \"%s\"\n",
+      scenarios.size(), deepest, kViewerStackAllowance, deepest_at, routine_at(deepest_at).c_str(),
+      deepest_in.c_str());
+
+  // The code that those scenarios never ran, outside the pinned data and the zero fill.
+  const auto code = viewer_code_region();
+  const auto is_code = [&](std::uint32_t a) {
+    const auto at = static_cast<Address>(a);
+    const bool pinned =
+        (at >= dispatch_table.address && at < dispatch_table.end()) || at == insert_mode.address;
+    return !pinned && (code[a - code_region.address] != 0 || executed.test(at));
+  };
+  std::size_t code_bytes = 0;
+  std::size_t reached = 0;
+  std::string unreached;
+  for (std::uint32_t a = code_region.address; a < code_region.end();) {
+    if (!is_code(a) || executed.test(static_cast<Address>(a))) {
+      code_bytes += is_code(a);
+      reached += is_code(a);
+      ++a;
+      continue;
+    }
+    std::uint32_t end = a;
+    while (end < code_region.end() && is_code(end) && !executed.test(static_cast<Address>(end))) {
+      ++end;
+    }
+    code_bytes += end - a;
+    unreached +=
+        "  " + std::to_string(end - a) + " bytes at " + routine_at(static_cast<Address>(a)) + "\n";
+    a = end;
+  }
+  std::printf("code run by those scenarios: %zu of %zu bytes%s\n%s", reached, code_bytes,
+              unreached.empty() ? "" : "; never run:", unreached.c_str());
 
   const std::string dense = dense_document();
   const std::uint64_t redraw = cost_of("dense redraw", dense, "", "Left");
