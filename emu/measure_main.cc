@@ -1,7 +1,7 @@
 // Measures the 8086 viewer: the bytes of the code region it uses, the deepest stack it reaches
-// on the test corpus and the code that the corpus never runs, and the instructions it executes for a full redraw of a dense page, a
-// Down and a failed search on the large benchmark document. BIOS and DOS calls count as their
-// INT instruction alone, since the machine serves them.
+// on the test corpus and the code that the corpus never runs, and the instructions it executes
+// for a full redraw of a dense page, a Down and a failed search on the large documents. BIOS
+// and DOS calls count as their INT instruction alone, since the machine serves them.
 //
 //   selfview_emu_measure
 #include <algorithm>
