@@ -1,4 +1,7 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -7,6 +10,7 @@
 
 #include "cli/check.h"
 #include "cli/command.h"
+#include "cli/file_io.h"
 #include "cli/load_document.h"
 #include "cli/pack.h"
 #include "cli/unpack.h"
@@ -120,6 +124,35 @@ TEST_F(CliTest, PackTakesTitleOutputAndImportOptions) {
   EXPECT_EQ(run(run_pack, {"--cp437", "--keep-tabs", path("raw.txt"), "--title", ""}).code,
             kExitOk);
   EXPECT_EQ(read("raw.EXE"), packaged("\x82\tb\r\n", {}));
+}
+
+TEST_F(CliTest, OutputReplacesAFileButWritesThroughLinksAndIntoPipes) {
+  // A replaced file keeps its permissions.
+  write("doc.exe", "old");
+  ASSERT_EQ(::chmod(path("doc.exe").c_str(), 0751), 0);
+  EXPECT_EQ(write_file_atomically(path("doc.exe"), bytes("new")), std::nullopt);
+  EXPECT_EQ(read("doc.exe"), "new");
+  struct stat st {};
+  ASSERT_EQ(::stat(path("doc.exe").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0751u);
+
+  // A link stays a link, and the file it names gets the bytes.
+  fs::create_symlink("doc.exe", path("link.exe"));
+  EXPECT_EQ(write_file_atomically(path("link.exe"), bytes("linked")), std::nullopt);
+  EXPECT_TRUE(fs::is_symlink(path("link.exe")));
+  EXPECT_EQ(read("doc.exe"), "linked");
+
+  // A pipe (as a device would) takes the bytes and stays a pipe: nothing is renamed over it.
+  ASSERT_EQ(::mkfifo(path("pipe").c_str(), 0600), 0);
+  const int reader = ::open(path("pipe").c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  EXPECT_EQ(write_file_atomically(path("pipe"), bytes("piped")), std::nullopt);
+  char got[16] = {};
+  EXPECT_EQ(::read(reader, got, sizeof got), 5);
+  ::close(reader);
+  EXPECT_EQ(std::string(got), "piped");
+  EXPECT_TRUE(fs::is_fifo(path("pipe")));
+  EXPECT_EQ(files(), (std::vector<std::string>{"doc.exe", "link.exe", "pipe"}));
 }
 
 TEST_F(CliTest, PackFromStandardInputIsTitledWithTheOutputName) {

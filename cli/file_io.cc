@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <istream>
 #include <ostream>
@@ -77,10 +78,48 @@ Input read_input(const std::string& path, std::istream& in) {
   return {{}, too_large()};
 }
 
-std::optional<std::string> write_file_atomically(const std::string& path,
+namespace {
+
+// Writes all bytes to an open descriptor; false with errno set when a write fails.
+bool write_all(int fd, std::span<const std::uint8_t> bytes) {
+  for (std::size_t done = 0; done < bytes.size();) {
+    const ssize_t put = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (put < 0 && errno == EINTR) continue;
+    if (put < 0) return false;
+    done += static_cast<std::size_t>(put);
+  }
+  return true;
+}
+
+// A device, pipe or socket is written as it stands: renaming a file over it would replace the
+// device itself (as root, /dev/null would become a plain file), and there is no old content to
+// keep.
+std::optional<std::string> write_in_place(const std::string& path,
+                                          std::span<const std::uint8_t> bytes) {
+  Descriptor fd(::open(path.c_str(), O_WRONLY | O_CLOEXEC));
+  if (fd.get() < 0) return "cannot open it: " + std::string(std::strerror(errno));
+  if (!write_all(fd.get(), bytes) || !fd.close()) {
+    return "writing failed: " + std::string(std::strerror(errno));
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> write_file_atomically(const std::string& requested,
                                                  std::span<const std::uint8_t> bytes) {
+  // A symbolic link stays a link: the file it points to is the one replaced.
+  std::string path = requested;
   struct stat st {};
-  if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return "it is a directory";
+  const bool exists = ::stat(path.c_str(), &st) == 0;
+  if (exists && S_ISDIR(st.st_mode)) return "it is a directory";
+  if (exists && !S_ISREG(st.st_mode)) return write_in_place(path, bytes);
+  if (exists) {
+    if (char* real = ::realpath(requested.c_str(), nullptr)) {
+      path = real;
+      std::free(real);
+    }
+  }
   const std::string stem =
       directory_of(path) + "/." + base_name(path) + ".tmp-" + std::to_string(::getpid()) + "-";
   std::string temp;
@@ -98,12 +137,9 @@ std::optional<std::string> write_file_atomically(const std::string& path,
     ::unlink(temp.c_str());
     return message;
   };
-  for (std::size_t done = 0; done < bytes.size();) {
-    const ssize_t put = ::write(fd.get(), bytes.data() + done, bytes.size() - done);
-    if (put < 0 && errno == EINTR) continue;
-    if (put < 0) return fail("writing failed");
-    done += static_cast<std::size_t>(put);
-  }
+  // A file that is replaced keeps its permissions, so an executable document stays executable.
+  if (exists && ::fchmod(fd.get(), st.st_mode & 07777) != 0) return fail("writing failed");
+  if (!write_all(fd.get(), bytes)) return fail("writing failed");
   if (::fsync(fd.get()) != 0) return fail("writing failed");
   if (!fd.close()) return fail("writing failed");
   if (::rename(temp.c_str(), path.c_str()) != 0) return fail("cannot put the new file in place");

@@ -28,7 +28,9 @@ Input read_input(const std::string& path, std::istream& in);
 
 /// Writes bytes to path through a new file beside it (".NAME.tmp-PID-N" in the same directory),
 /// flushed to disk and then renamed over path, so path holds either its old content or all of
-/// the new. Returns a sentence on failure, after removing the temporary file.
+/// the new. A file replaced keeps its permissions; a symbolic link keeps pointing at the file it
+/// names, which is the one replaced; a device or pipe (/dev/null, a FIFO) is written directly.
+/// Returns a sentence on failure, after removing the temporary file.
 std::optional<std::string> write_file_atomically(const std::string& path,
                                                  std::span<const std::uint8_t> bytes);
 
