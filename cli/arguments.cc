@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <ostream>
 
 #include "cli/command.h"
 
@@ -55,6 +56,27 @@ std::optional<std::string_view> Arguments::value(std::string_view name) const {
       std::find_if(given_.rbegin(), given_.rend(), [&](const auto& g) { return g.first == name; });
   if (it == given_.rend()) return std::nullopt;
   return it->second;
+}
+
+int usage_error(Streams& io, std::string_view command, std::string_view message) {
+  io.err << "selfview " << command << ": " << message << "\nTry 'selfview " << command
+         << " --help'.\n";
+  return kExitError;
+}
+
+std::optional<int> begin_command(const Arguments& arguments, std::string_view command,
+                                 std::string_view help, std::string_view operand, Streams& io) {
+  if (arguments.error()) return usage_error(io, command, *arguments.error());
+  if (arguments.has("help")) {
+    io.out << help;
+    return kExitOk;
+  }
+  if (arguments.operands().size() != 1) {
+    return usage_error(io, command,
+                       (arguments.operands().empty() ? "no " : "more than one ") +
+                           std::string(operand) + " given");
+  }
+  return std::nullopt;
 }
 
 }  // namespace selfview::cli

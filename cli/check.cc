@@ -269,20 +269,9 @@ int run_check(std::span<const std::string_view> args, Streams& io) {
   static constexpr Arguments::Option kOptions[] = {
       {"help", 'h', false}, kImportOptions[0], kImportOptions[1], kImportOptions[2]};
   const Arguments arguments(args, kOptions);
-  const auto usage_error = [&](const std::string& message) {
-    io.err << "selfview check: " << message << "\nTry 'selfview check --help'.\n";
-    return kExitError;
-  };
-  if (arguments.error()) return usage_error(*arguments.error());
-  if (arguments.has("help")) {
-    io.out << kHelp;
-    return kExitOk;
-  }
-  if (arguments.operands().size() != 1) {
-    return usage_error(arguments.operands().empty() ? "no file given" : "more than one file given");
-  }
+  if (auto done = begin_command(arguments, "check", kHelp, "file", io)) return *done;
   const ImportArguments import = import_arguments(arguments);
-  if (import.error) return usage_error(*import.error);
+  if (import.error) return usage_error(io, "check", *import.error);
   const std::string path(arguments.operands()[0]);
   const LoadedDocument document = load_document(path, io.in, import.options, "");
   if (document.error) {

@@ -70,4 +70,14 @@ class Arguments {
   std::optional<std::string> error_;
 };
 
+/// Reports a usage error of the named command on io.err, with where to find help. Returns
+/// kExitError.
+int usage_error(Streams& io, std::string_view command, std::string_view message);
+
+/// The start that every command shares: reports a parse error, answers --help with help on
+/// io.out, and wants exactly one operand, called `operand` in the message when it is missing or
+/// repeated. Returns the exit code when the command is done at that, or nothing to go on.
+std::optional<int> begin_command(const Arguments& arguments, std::string_view command,
+                                 std::string_view help, std::string_view operand, Streams& io);
+
 }  // namespace selfview::cli

@@ -98,26 +98,15 @@ int run_pack(std::span<const std::string_view> args, Streams& io) {
                                                    {"help", 'h', false},  kImportOptions[0],
                                                    kImportOptions[1],     kImportOptions[2]};
   const Arguments arguments(args, kOptions);
-  const auto usage_error = [&](const std::string& message) {
-    io.err << "selfview pack: " << message << "\nTry 'selfview pack --help'.\n";
-    return kExitError;
-  };
-  if (arguments.error()) return usage_error(*arguments.error());
-  if (arguments.has("help")) {
-    io.out << kHelp;
-    return kExitOk;
-  }
-  if (arguments.operands().size() != 1) {
-    return usage_error(arguments.operands().empty() ? "no input file given"
-                                                    : "more than one input file given");
-  }
+  if (auto done = begin_command(arguments, "pack", kHelp, "input file", io)) return *done;
   const ImportArguments import = import_arguments(arguments);
-  if (import.error) return usage_error(*import.error);
+  if (import.error) return usage_error(io, "pack", *import.error);
 
   const std::string input_path(arguments.operands()[0]);
   const bool from_stdin = input_path == "-";
   const auto output_option = arguments.value("output");
-  if (from_stdin && !output_option) return usage_error("reading standard input needs -o OUTPUT");
+  if (from_stdin && !output_option)
+    return usage_error(io, "pack", "reading standard input needs -o OUTPUT");
   const std::string output =
       output_option ? std::string(*output_option) : default_output_name(input_path);
   const std::string name = from_stdin ? std::string(kStdinName) : input_path;

@@ -34,19 +34,7 @@ int run_unpack(std::span<const std::string_view> args, Streams& io) {
   static constexpr Arguments::Option kOptions[] = {
       {"output", 'o', true}, {"utf8", 0, false}, {"title", 0, false}, {"help", 'h', false}};
   const Arguments arguments(args, kOptions);
-  const auto usage_error = [&](const std::string& message) {
-    io.err << "selfview unpack: " << message << "\nTry 'selfview unpack --help'.\n";
-    return kExitError;
-  };
-  if (arguments.error()) return usage_error(*arguments.error());
-  if (arguments.has("help")) {
-    io.out << kHelp;
-    return kExitOk;
-  }
-  if (arguments.operands().size() != 1) {
-    return usage_error(arguments.operands().empty() ? "no packaged document given"
-                                                    : "more than one packaged document given");
-  }
+  if (auto done = begin_command(arguments, "unpack", kHelp, "packaged document", io)) return *done;
   const std::string input(arguments.operands()[0]);
   const auto output_option = arguments.value("output");
   if (output_option && *output_option != "-" && input != "-" &&

@@ -124,10 +124,6 @@ int show(ProgramSegment& segment, const std::string& path, Streams& io) {
 }  // namespace
 
 int run_view(std::span<const std::string_view> args, Streams& io) {
-  const auto usage_error = [&](const std::string& message) {
-    io.err << "selfview view: " << message << "\nTry 'selfview view --help'.\n";
-    return kExitError;
-  };
   // --dump alone is a flag and --dump=ansi picks the format; the shared parser knows options
   // that always or never take a value, so the format is taken off here.
   std::vector<std::string_view> rest;
@@ -144,8 +140,9 @@ int run_view(std::span<const std::string_view> args, Streams& io) {
       } else if (value == "ansi") {
         format = DumpFormat::ansi;
       } else {
-        return usage_error("unknown dump format '" + std::string(value) +
-                           "'; use --dump or --dump=ansi");
+        return usage_error(
+            io, "view",
+            "unknown dump format '" + std::string(value) + "'; use --dump or --dump=ansi");
       }
       continue;
     }
@@ -153,22 +150,15 @@ int run_view(std::span<const std::string_view> args, Streams& io) {
   }
   static constexpr Arguments::Option kOptions[] = {{"keys", 0, true}, {"help", 'h', false}};
   const Arguments arguments(rest, kOptions);
-  if (arguments.error()) return usage_error(*arguments.error());
-  if (arguments.has("help")) {
-    io.out << kHelp;
-    return kExitOk;
-  }
-  if (arguments.operands().size() != 1) {
-    return usage_error(arguments.operands().empty() ? "no document given"
-                                                    : "more than one document given");
-  }
+  if (auto done = begin_command(arguments, "view", kHelp, "document", io)) return *done;
   std::vector<Keystroke> keys;
   if (const auto script = arguments.value("keys")) {
     if (!format)
-      return usage_error("--keys needs --dump, which prints the screen the keys lead to");
+      return usage_error(io, "view",
+                         "--keys needs --dump, which prints the screen the keys lead to");
     std::string error;
     const auto parsed = keyboard::parse_key_script(*script, &error);
-    if (!parsed) return usage_error("in --keys: " + error);
+    if (!parsed) return usage_error(io, "view", "in --keys: " + error);
     keys = *parsed;
   }
   const std::string path(arguments.operands()[0]);
