@@ -64,7 +64,6 @@ std::optional<Keystroke> key_by_name(std::string_view name);
 
 /// A script of key names separated by blanks. On an unknown name, returns nothing and says
 /// which in error.
-std::optional<std::vector<Keystroke>> parse_key_script(std::string_view script,
-                                                       std::string* error);
+std::optional<std::vector<Keystroke>> parse_key_script(std::string_view script, std::string* error);
 
 }  // namespace selfview::keyboard

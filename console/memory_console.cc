@@ -3,7 +3,7 @@
 namespace selfview {
 
 Keystroke MemoryConsole::read_key() {
-  if (recording_) snapshots_.push_back(screen_);
+  if (recording_) snapshots_.push_back(screen());
   if (keys_.empty()) throw NoKeyLeft();
   const Keystroke key = keys_.front();
   keys_.pop_front();

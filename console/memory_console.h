@@ -6,8 +6,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "console/bios_screen.h"
-#include "console/console.h"
+#include "console/screen_console.h"
 
 namespace selfview {
 
@@ -18,40 +17,25 @@ class NoKeyLeft : public std::runtime_error {
   NoKeyLeft() : std::runtime_error("the viewer waited for a key, but the key script is used up") {}
 };
 
-class MemoryConsole : public Console {
+class MemoryConsole : public ScreenConsole {
  public:
   MemoryConsole() = default;
   explicit MemoryConsole(std::span<const Keystroke> keys) { push_keys(keys); }
 
   void push_key(Keystroke key) { keys_.push_back(key); }
-  void push_keys(std::span<const Keystroke> keys) { keys_.insert(keys_.end(), keys.begin(), keys.end()); }
+  void push_keys(std::span<const Keystroke> keys) {
+    keys_.insert(keys_.end(), keys.begin(), keys.end());
+  }
   std::size_t keys_left() const { return keys_.size(); }
 
   /// When on, read_key keeps a copy of the screen (cursor included) each time it is called.
   void record_snapshots(bool on) { recording_ = on; }
   const std::vector<BiosScreen>& snapshots() const { return snapshots_; }
 
-  const BiosScreen& screen() const { return screen_; }
-  BiosScreen& screen() { return screen_; }
-
-  void set_cursor(Cursor at) override { screen_.set_cursor(at); }
-  Cursor read_cursor() override { return screen_.cursor(); }
-  void scroll_up(std::uint8_t count, std::uint8_t fill, Window window) override {
-    screen_.scroll_up(count, fill, window);
-  }
-  void scroll_down(std::uint8_t count, std::uint8_t fill, Window window) override {
-    screen_.scroll_down(count, fill, window);
-  }
-  void write_char_attr(std::uint8_t character, std::uint8_t attribute,
-                       std::uint16_t count) override {
-    screen_.write_char_attr(character, attribute, count);
-  }
-  void teletype(std::uint8_t character) override { screen_.teletype(character); }
   /// Takes the next scripted key; throws NoKeyLeft when there is none.
   Keystroke read_key() override;
 
  private:
-  BiosScreen screen_;
   std::deque<Keystroke> keys_;
   bool recording_ = false;
   std::vector<BiosScreen> snapshots_;

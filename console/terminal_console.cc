@@ -395,7 +395,7 @@ struct TerminalConsole::Terminal {
 TerminalConsole::TerminalConsole() : terminal_(std::make_unique<Terminal>()) {}
 
 TerminalConsole::~TerminalConsole() {
-  if (terminal_->fits() && g_ending_signal == 0) terminal_->show(screen_);
+  if (terminal_->fits() && g_ending_signal == 0) terminal_->show(screen());
 }
 
 Keystroke TerminalConsole::read_key() {
@@ -408,7 +408,7 @@ Keystroke TerminalConsole::read_key() {
       if (t.fits() || key == keyboard::kEsc) return key;
     }
     if (t.fits()) {
-      t.show(screen_);
+      t.show(screen());
     } else {
       t.show_size_needed();
     }

@@ -5,8 +5,7 @@
 #include <memory>
 #include <stdexcept>
 
-#include "console/bios_screen.h"
-#include "console/console.h"
+#include "console/screen_console.h"
 
 namespace selfview {
 
@@ -34,7 +33,7 @@ class TerminalSignal : public std::runtime_error {
   int signal_number_;
 };
 
-class TerminalConsole : public Console {
+class TerminalConsole : public ScreenConsole {
  public:
   /// Takes over the terminal on standard output, reading keys from standard input or, when that
   /// is not a terminal (it held the document), from the process's terminal, /dev/tty: raw mode
@@ -48,20 +47,7 @@ class TerminalConsole : public Console {
   TerminalConsole(const TerminalConsole&) = delete;
   TerminalConsole& operator=(const TerminalConsole&) = delete;
 
-  /// The BIOS operations act on the model only; nothing reaches the terminal until read_key.
-  void set_cursor(Cursor at) override { screen_.set_cursor(at); }
-  Cursor read_cursor() override { return screen_.cursor(); }
-  void scroll_up(std::uint8_t count, std::uint8_t fill, Window window) override {
-    screen_.scroll_up(count, fill, window);
-  }
-  void scroll_down(std::uint8_t count, std::uint8_t fill, Window window) override {
-    screen_.scroll_down(count, fill, window);
-  }
-  void write_char_attr(std::uint8_t character, std::uint8_t attribute,
-                       std::uint16_t count) override {
-    screen_.write_char_attr(character, attribute, count);
-  }
-  void teletype(std::uint8_t character) override { screen_.teletype(character); }
+  // The BIOS operations act on the model only; nothing reaches the terminal until read_key.
 
   /// Sends the cells changed since the last key wait and the cursor to the terminal, then waits
   /// for a key the PC keyboard has a pair for. While the terminal is smaller than 80 x 25 it
@@ -69,12 +55,9 @@ class TerminalConsole : public Console {
   /// Throws TerminalSignal when an ending signal arrives.
   Keystroke read_key() override;
 
-  const BiosScreen& screen() const { return screen_; }
-
  private:
   struct Terminal;  // the ncurses side, kept out of this header
 
-  BiosScreen screen_;
   std::unique_ptr<Terminal> terminal_;
 };
 
