@@ -6,7 +6,7 @@
 #include <array>
 #include <fstream>
 #include <iterator>
-#include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -177,6 +177,7 @@ struct WriteCase {
   Address address;
   bool allowed;
 };
+void PrintTo(const WriteCase& c, std::ostream* out) { *out << c.what; }
 
 class WriteCheck : public ::testing::TestWithParam<WriteCase> {};
 
@@ -271,6 +272,7 @@ struct FaultCase {
   char action;
   const char* message;  // a regular expression for the whole message
 };
+void PrintTo(const FaultCase& c, std::ostream* out) { *out << "probe '" << c.action << "'"; }
 
 class Fault : public ::testing::TestWithParam<FaultCase> {};
 
