@@ -2,7 +2,12 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <string_view>
+#include <vector>
+
+#include "image/document_image.h"
 
 namespace selfview::bench {
 namespace {
@@ -66,6 +71,18 @@ std::string bench_document() {
     text += "\r\n";
   }
   return text;
+}
+
+BenchViewer::BenchViewer() {
+  const std::string text = bench_document();
+  const std::vector<std::uint8_t> bytes(text.begin(), text.end());
+  if (const auto problem = check_text(bytes)) {
+    std::fprintf(stderr, "benchmark document: %s\n", problem->message.c_str());
+    std::abort();
+  }
+  std::array<std::uint8_t, kTitleRowSize> title{};
+  title.fill(0xCD);  // a double horizontal line
+  segment->load_image(build_image(bytes, blank_code_region(), title));
 }
 
 }  // namespace selfview::bench

@@ -2,7 +2,13 @@
 // to the largest that fits below the stack, with markup on almost every line.
 #pragma once
 
+#include <memory>
 #include <string>
+
+#include "console/memory_console.h"
+#include "console/memory_dos_services.h"
+#include "image/program_segment.h"
+#include "viewer/viewer.h"
 
 namespace selfview::bench {
 
@@ -13,5 +19,15 @@ inline constexpr int kBenchLines = 2000;
 /// pseudo-random sequence picks the words, colour codes, literal tildes and bookmark markers,
 /// and the line lengths (empty lines and lines wider than the screen among them).
 std::string bench_document();
+
+/// A viewer on the benchmark document, loaded and not yet drawn, its title row a double line.
+struct BenchViewer {
+  BenchViewer();
+
+  std::unique_ptr<ProgramSegment> segment = std::make_unique<ProgramSegment>();
+  MemoryConsole console;
+  MemoryDosServices dos{console};
+  Viewer v{*segment, console, dos};
+};
 
 }  // namespace selfview::bench

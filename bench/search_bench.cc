@@ -1,15 +1,9 @@
 // Searching the benchmark document: the searches that find nothing, which read every line.
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <memory>
 #include <string>
 
 #include "bench/bench_document.h"
-#include "console/memory_console.h"
-#include "console/memory_dos_services.h"
-#include "image/document_image.h"
 #include "viewer/jumps.h"
 #include "viewer/search.h"
 
@@ -17,18 +11,7 @@ namespace selfview::bench {
 namespace {
 
 /// A viewer on the benchmark document, the view at its top.
-struct SearchViewer {
-  SearchViewer() : segment(std::make_unique<ProgramSegment>()), dos(console) {
-    const std::string text = bench_document();
-    const std::vector<std::uint8_t> bytes(text.begin(), text.end());
-    if (const auto problem = check_text(bytes)) {
-      std::fprintf(stderr, "benchmark document: %s\n", problem->message.c_str());
-      std::abort();
-    }
-    std::array<std::uint8_t, kTitleRowSize> title{};
-    segment->load_image(build_image(bytes, blank_code_region(), title));
-  }
-
+struct SearchViewer : BenchViewer {
   /// Puts a search text into the field, as find leaves it.
   void set_search(std::string_view text) {
     InputField field = segment->search_field();
@@ -38,11 +21,6 @@ struct SearchViewer {
     }
     segment->set_search_length(static_cast<std::uint16_t>(text.size()));
   }
-
-  std::unique_ptr<ProgramSegment> segment;
-  MemoryConsole console;
-  MemoryDosServices dos;
-  Viewer v{*segment, console, dos};
 };
 
 // Kept out of line so that callgrind can count the instructions of one search
