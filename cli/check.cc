@@ -7,14 +7,16 @@
 #include "cli/load_document.h"
 #include "console/console.h"
 #include "image/program_segment.h"
+#include "image/text_bytes.h"
 #include "viewer/jumps.h"
 #include "viewer/scrolling.h"
 
 namespace selfview::cli {
 namespace {
 
-constexpr std::uint8_t kTilde = '~';
-constexpr std::uint8_t kNumberSign = '#';
+using text_bytes::hex_digit_value;
+using text_bytes::kNumberSign;
+using text_bytes::kTilde;
 constexpr std::size_t kShownPerRow = kScreenColumns;
 constexpr auto kWidestShift = static_cast<std::size_t>(kLargestColumnOffset);
 /// The status row's Row field and the go-to-line field hold four digits.
@@ -44,13 +46,6 @@ constexpr std::string_view kHelp =
     "\n"
     "Exit status: 0 clean, 1 warnings, 2 error (an unreadable or damaged file).\n";
 
-int hex_value(std::uint8_t b) {
-  if (b >= '0' && b <= '9') return b - '0';
-  if (b >= 'A' && b <= 'F') return b - 'A' + 10;
-  if (b >= 'a' && b <= 'f') return b - 'a' + 10;
-  return -1;
-}
-
 std::string byte_name(std::uint8_t b) {
   static constexpr char kDigits[] = "0123456789ABCDEF";
   if (b > 0x20 && b < 0x7F) return std::string("\"") + static_cast<char>(b) + "\"";
@@ -74,8 +69,8 @@ std::size_t hidden_length(std::span<const std::uint8_t> line, std::size_t i) {
   if (line[i] != kTilde || i + 1 == line.size()) return 0;
   const std::uint8_t next = line[i + 1];
   if (next == kNumberSign) return std::min<std::size_t>(3, line.size() - i);
-  if (hex_value(next) < 0) return 0;
-  return i + 2 < line.size() && hex_value(line[i + 2]) >= 0 ? 3 : 1;
+  if (hex_digit_value(next) < 0) return 0;
+  return i + 2 < line.size() && hex_digit_value(line[i + 2]) >= 0 ? 3 : 1;
 }
 
 // Calls visit for each character that the drawer shows when it reads the line from byte
@@ -158,14 +153,16 @@ LineMarkup read_markup(std::span<const std::uint8_t> line) {
       }
       m.markers.emplace_back(i, line[i + 2]);
       i += 2;
-    } else if (hex_value(next) >= 0 && i + 2 < line.size() && hex_value(line[i + 2]) >= 0) {
+    } else if (hex_digit_value(next) >= 0 && i + 2 < line.size() &&
+               hex_digit_value(line[i + 2]) >= 0) {
       const std::string code(line.begin() + static_cast<long>(i),
                              line.begin() + static_cast<long>(i + 3));
-      if (auto w = colour_warning(hex_value(next), hex_value(line[i + 2]), code); !w.empty()) {
+      if (auto w = colour_warning(hex_digit_value(next), hex_digit_value(line[i + 2]), code);
+          !w.empty()) {
         m.warnings.emplace_back(i, std::move(w));
       }
       i += 2;
-    } else if (hex_value(next) >= 0) {
+    } else if (hex_digit_value(next) >= 0) {
       m.warnings.emplace_back(i,
                               "this tilde and the one hexadecimal digit after it make no "
                               "colour code, which needs two: the tilde vanishes and the "

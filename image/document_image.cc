@@ -4,13 +4,15 @@
 #include <array>
 #include <string_view>
 
+#include "image/text_bytes.h"
+
 namespace selfview {
 namespace {
 
 using namespace image_map;
 
-constexpr std::uint8_t kCr = 0x0D;
-constexpr std::uint8_t kLf = 0x0A;
+using text_bytes::kCr;
+using text_bytes::kLf;
 
 // A near call to viewer_loop at the start of the code region, then INT 20h, whose operand 0x20
 // opens the banner as a blank.
@@ -98,7 +100,8 @@ class ImageWriter {
 std::string hex(std::uint32_t value) {
   static constexpr char kDigits[] = "0123456789ABCDEF";
   std::string out = "0x0000";
-  for (int i = 5; i >= 2; --i, value >>= 4) out[static_cast<std::size_t>(i)] = kDigits[value & 0xF];
+  for (int i = 5; i >= 2; --i, value >>= 4)
+    out[static_cast<std::size_t>(i)] = kDigits[value & 0xF];
   return out;
 }
 
@@ -114,13 +117,13 @@ std::optional<ImageProblem> check_text(std::span<const std::uint8_t> text) {
   std::size_t lines = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (text[i] == kCr && (i + 1 == text.size() || text[i + 1] != kLf)) {
-      return ImageProblem{2, "rule 2: CR without LF at " + where(i) + ", line " +
-                                 std::to_string(lines + 1)};
+      return ImageProblem{
+          2, "rule 2: CR without LF at " + where(i) + ", line " + std::to_string(lines + 1)};
     }
     if (text[i] == kLf) {
       if (i == 0 || text[i - 1] != kCr) {
-        return ImageProblem{2, "rule 2: LF without CR at " + where(i) + ", line " +
-                                   std::to_string(lines + 1)};
+        return ImageProblem{
+            2, "rule 2: LF without CR at " + where(i) + ", line " + std::to_string(lines + 1)};
       }
       ++lines;
     }
@@ -129,13 +132,12 @@ std::optional<ImageProblem> check_text(std::span<const std::uint8_t> text) {
     return ImageProblem{2, "rule 2: the last line (line " + std::to_string(lines + 1) +
                                ") does not end with CR LF"};
   }
-  const std::uint32_t size = image_size_for(static_cast<std::uint32_t>(text.size()),
-                                            static_cast<std::uint32_t>(lines));
+  const std::uint32_t size =
+      image_size_for(static_cast<std::uint32_t>(text.size()), static_cast<std::uint32_t>(lines));
   if (text.size() > kMaxImageSize || size > kMaxImageSize) {
-    return ImageProblem{6, "rule 6: the image would be " + std::to_string(size) +
-                               " bytes, " + std::to_string(size - kMaxImageSize) +
-                               " more than the " + std::to_string(kMaxImageSize) +
-                               " that fit below the stack"};
+    return ImageProblem{6, "rule 6: the image would be " + std::to_string(size) + " bytes, " +
+                               std::to_string(size - kMaxImageSize) + " more than the " +
+                               std::to_string(kMaxImageSize) + " that fit below the stack"};
   }
   return std::nullopt;
 }
@@ -204,14 +206,13 @@ std::optional<ImageProblem> validate_image(std::span<const std::uint8_t> image) 
   if (image.size() != expected_size) {
     return ImageProblem{6, "rule 6: the image is " + std::to_string(image.size()) +
                                " bytes, but text_length " + std::to_string(length) +
-                               " and line_entry_count " + std::to_string(entries) +
-                               " make it " + std::to_string(expected_size)};
+                               " and line_entry_count " + std::to_string(entries) + " make it " +
+                               std::to_string(expected_size)};
   }
   if (image.size() > kMaxImageSize) {
-    return ImageProblem{6, "rule 6: the image is " + std::to_string(image.size()) +
-                               " bytes, " + std::to_string(image.size() - kMaxImageSize) +
-                               " more than the " + std::to_string(kMaxImageSize) +
-                               " that fit below the stack"};
+    return ImageProblem{6, "rule 6: the image is " + std::to_string(image.size()) + " bytes, " +
+                               std::to_string(image.size() - kMaxImageSize) + " more than the " +
+                               std::to_string(kMaxImageSize) + " that fit below the stack"};
   }
   if (table != kTextStart + length) {
     return ImageProblem{3, "rule 3: line_table is " + hex(table) + ", not " +

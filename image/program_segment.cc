@@ -3,9 +3,13 @@
 #include <algorithm>
 #include <cassert>
 
+#include "image/text_bytes.h"
+
 namespace selfview {
 
-std::uint8_t InputField::max() const { return segment_->byte(address_); }
+std::uint8_t InputField::max() const {
+  return segment_->byte(address_);
+}
 
 std::uint8_t InputField::content(int i) const {
   return segment_->byte(static_cast<Address>(content_address() + i));
@@ -17,7 +21,8 @@ void InputField::set_content(int i, std::uint8_t value) {
 
 int InputField::text_length() const {
   int n = 0;
-  while (n < max() && content(n) != 0) ++n;
+  while (n < max() && content(n) != 0)
+    ++n;
   return n;
 }
 
@@ -27,21 +32,23 @@ void ProgramSegment::load_image(std::span<const std::uint8_t> image) {
 }
 
 namespace {
-constexpr std::uint8_t kCr = 0x0D;
-constexpr std::uint8_t kLf = 0x0A;
+using text_bytes::kCr;
+using text_bytes::kLf;
 }  // namespace
 
 Address ProgramSegment::draw_line_end(int i) const {
   Address a = line_start(i);
   const Address end = text_end();
-  while (a < end && bytes_[a] != kCr && bytes_[a] != kLf) ++a;
+  while (a < end && bytes_[a] != kCr && bytes_[a] != kLf)
+    ++a;
   return a;
 }
 
 Address ProgramSegment::search_line_end(int i) const {
   Address a = line_start(i);
   const Address end = text_end();
-  while (a < end && bytes_[a] != kCr) ++a;
+  while (a < end && bytes_[a] != kCr)
+    ++a;
   return a;
 }
 

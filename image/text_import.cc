@@ -4,15 +4,17 @@
 
 #include "image/cp437.h"
 #include "image/document_image.h"
+#include "image/text_bytes.h"
 
 namespace selfview {
 namespace {
 
-constexpr std::uint8_t kCr = 0x0D;
-constexpr std::uint8_t kLf = 0x0A;
+using text_bytes::hex_digit_value;
+using text_bytes::kCr;
+using text_bytes::kLf;
+using text_bytes::kNumberSign;
+using text_bytes::kTilde;
 constexpr std::uint8_t kTab = 0x09;
-constexpr std::uint8_t kTilde = 0x7E;
-constexpr std::uint8_t kNumberSign = 0x23;
 constexpr std::uint8_t kDel = 0x7F;
 constexpr char32_t kByteOrderMark = 0xFEFF;
 
@@ -74,10 +76,6 @@ std::optional<std::uint8_t> byte_for(char32_t c) {
   return cp437::from_unicode(c);
 }
 
-bool is_hex_digit(std::uint8_t b) {
-  return (b >= '0' && b <= '9') || (b >= 'A' && b <= 'F') || (b >= 'a' && b <= 'f');
-}
-
 // A line being imported holds code page 437 bytes and, apart from them, the tabs of the input,
 // which are expanded once the whole line is known. A glyph that maps to byte 0x09 (a circle) is
 // a byte like any other and is never expanded.
@@ -126,9 +124,10 @@ void expand_tabs(std::span<const LineUnit> line, const ImportOptions& options, T
         taken = 2;
       } else if (next == kNumberSign) {
         taken = std::min<std::size_t>(3, line.size() - i), shown = 0;
-      } else if (next < kInputTab && is_hex_digit(static_cast<std::uint8_t>(next))) {
+      } else if (next < kInputTab && hex_digit_value(static_cast<std::uint8_t>(next)) >= 0) {
         const LineUnit second = at(i + 2);
-        taken = second < kInputTab && is_hex_digit(static_cast<std::uint8_t>(second)) ? 3 : 1;
+        taken =
+            second < kInputTab && hex_digit_value(static_cast<std::uint8_t>(second)) >= 0 ? 3 : 1;
         shown = 0;
       }
     } else if (u == kInputTab && !options.keep_tabs) {

@@ -4,14 +4,16 @@
 #include <optional>
 
 #include "image/image_map.h"
+#include "image/text_bytes.h"
 
 namespace selfview {
 namespace {
 
-constexpr std::uint8_t kCr = 0x0D;
-constexpr std::uint8_t kLf = 0x0A;
-constexpr std::uint8_t kTilde = '~';
-constexpr std::uint8_t kNumberSign = '#';
+using text_bytes::hex_digit_value;
+using text_bytes::kCr;
+using text_bytes::kLf;
+using text_bytes::kNumberSign;
+using text_bytes::kTilde;
 
 /// The attribute of the title and status rows.
 constexpr std::uint8_t kFrameAttribute = 0x0F;
@@ -20,14 +22,6 @@ constexpr std::uint8_t kFrameAttribute = 0x0F;
 constexpr std::uint8_t kClearWindow = 0;
 /// A line shows at most one screen row of characters.
 constexpr int kMaxShown = kScreenColumns;
-
-/// The value of a hexadecimal digit character of either case, or -1 for any other byte.
-constexpr int hex_value(std::uint8_t b) {
-  if (b >= '0' && b <= '9') return b - '0';
-  if (b >= 'A' && b <= 'F') return b - 'A' + 10;
-  if (b >= 'a' && b <= 'f') return b - 'a' + 10;
-  return -1;
-}
 
 constexpr bool is_line_end(std::uint8_t b) {
   return b == kCr || b == kLf;
@@ -84,7 +78,7 @@ std::optional<std::uint8_t> next_shown(Viewer& v, const TextBounds& text, Addres
     if (next == kNumberSign) {
       // A bookmark marker: the number sign and the name byte after it, whatever it is.
       at = text.holds(static_cast<Address>(at + 1)) ? static_cast<Address>(at + 2) : text.end;
-    } else if (hex_value(next) >= 0) {
+    } else if (hex_digit_value(next) >= 0) {
       // A colour code. When the second byte is no digit nothing is taken, and the digit is read
       // next as an ordinary character: only the tilde is lost.
       at = parse_colour_code(v, at);
@@ -113,8 +107,8 @@ void draw_status(Viewer& v) {
 Address parse_colour_code(Viewer& v, Address at) {
   const TextBounds text(v.segment);
   if (!text.holds(at) || !text.holds(static_cast<Address>(at + 1))) return at;
-  const int background = hex_value(v.segment.byte(at));
-  const int foreground = hex_value(v.segment.byte(static_cast<Address>(at + 1)));
+  const int background = hex_digit_value(v.segment.byte(at));
+  const int foreground = hex_digit_value(v.segment.byte(static_cast<Address>(at + 1)));
   if (background < 0 || foreground < 0) return at;
   v.segment.set_current_attribute(static_cast<std::uint8_t>(background * 16 + foreground));
   return static_cast<Address>(at + 2);

@@ -3,14 +3,15 @@
 #include <array>
 #include <cstring>
 
+#include "image/text_bytes.h"
 #include "prompt/line_editor.h"
 #include "viewer/search.h"
 
 namespace selfview {
 namespace {
 
-constexpr std::uint8_t kTilde = '~';
-constexpr std::uint8_t kNumberSign = '#';
+using text_bytes::kNumberSign;
+using text_bytes::kTilde;
 constexpr std::uint8_t kSpace = ' ';
 constexpr int kMostLeadingSpaces = 3;
 constexpr Cursor kLineNumberFieldCell{24, 19};

@@ -2,12 +2,13 @@
 
 #include <cstring>
 
+#include "image/text_bytes.h"
 #include "prompt/line_editor.h"
 
 namespace selfview {
 namespace {
 
-constexpr std::uint8_t kCr = 0x0D;
+using text_bytes::kCr;
 constexpr std::uint8_t kCaseBit = 0x20;
 constexpr Cursor kSearchFieldCell{24, 15};
 

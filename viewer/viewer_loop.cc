@@ -5,6 +5,7 @@
 
 #include "console/keyboard.h"
 #include "image/image_map.h"
+#include "image/text_bytes.h"
 #include "prompt/write_document.h"
 #include "screen/draw.h"
 #include "viewer/jumps.h"
@@ -21,7 +22,7 @@ constexpr std::uint8_t kScanF9 = kScanF10 - 1;
 constexpr std::uint8_t kScanToDigit = 0x0A;
 constexpr std::uint8_t kF10Digit = '0';
 
-constexpr std::uint8_t kTilde = '~';
+using text_bytes::kTilde;
 constexpr std::uint8_t kExitAttribute = 0x07;
 constexpr Cursor kExitCursor{kLastTextRow, 0};
 constexpr std::uint8_t kClearWindow = 0;
