@@ -43,6 +43,11 @@ constexpr std::uint8_t kScrollUp = 0x06;
 constexpr std::uint8_t kScrollDown = 0x07;
 constexpr std::uint8_t kWriteCharAttr = 0x09;
 constexpr std::uint8_t kTeletype = 0x0E;
+// The bytes that teletype output acts on instead of showing them.
+constexpr std::uint8_t kCarriageReturn = 0x0D;
+constexpr std::uint8_t kLineFeed = 0x0A;
+constexpr std::uint8_t kBackspace = 0x08;
+constexpr std::uint8_t kBell = 0x07;
 // The cursor shape that 03h reports: the underline of a colour text mode. The viewer never
 // changes it.
 constexpr std::uint16_t kCursorShape = 0x0607;
@@ -333,9 +338,21 @@ void Machine::video() {
     case kWriteCharAttr:
       if (on_page_0()) console_.write_char_attr(r.R_AL, r.R_BL, r.R_CX);
       break;
-    case kTeletype:
-      if (on_page_0()) console_.teletype(r.R_AL);
+    case kTeletype: {
+      if (!on_page_0()) break;
+      // The viewer's prompts stop short of column 79 so that the screen never scrolls: a line
+      // feed on the bottom row, or a character into its last cell, would scroll it all.
+      const Cursor at = console_.read_cursor();
+      const bool bottom = at.row == kScreenRows - 1;
+      const bool moves_on = r.R_AL != kCarriageReturn && r.R_AL != kBackspace && r.R_AL != kBell;
+      if (bottom && (r.R_AL == kLineFeed || (moves_on && at.column == kScreenColumns - 1))) {
+        fail(call_name(kIntVideo, function) + " " + here() + " writes " + hex8(r.R_AL) +
+             " at row 24, column " + std::to_string(at.column) + ": it would scroll the screen");
+        break;
+      }
+      console_.teletype(r.R_AL);
       break;
+    }
     default:
       fail(call_name(kIntVideo, function) + " " + here() + " is not provided");
   }

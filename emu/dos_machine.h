@@ -72,9 +72,10 @@ struct RunStats {
 /// segment before it starts.
 ///
 /// Serves INT 10h (02h, 03h, 06h, 07h, 09h, 0Eh, display page 0), INT 16h (00h), INT 21h (09h,
-/// 3Ch, 3Dh, 40h, 3Eh) through console and dos, and ends at INT 20h. Code may run only in the
-/// entry pair, the code region and the prefix's INT 20h; it may read the whole program segment
-/// and write only what writable allows.
+/// 3Ch, 3Dh, 40h, 3Eh) through console and dos, and ends at INT 20h. A call that names a cell
+/// off the screen, or a teletype that would scroll the whole screen, fails the run: the viewer
+/// never does either. Code may run only in the entry pair, the code region and the prefix's
+/// INT 20h; it may read the whole program segment and write only what writable allows.
 ///
 /// Returns the measurements when the program ends through INT 20h. Throws EmulationError when
 /// instruction_budget instructions have run first, or on any fault listed there; an exception

@@ -177,7 +177,9 @@ struct WriteCase {
   Address address;
   bool allowed;
 };
-void PrintTo(const WriteCase& c, std::ostream* out) { *out << c.what; }
+void PrintTo(const WriteCase& c, std::ostream* out) {
+  *out << c.what;
+}
 
 class WriteCheck : public ::testing::TestWithParam<WriteCase> {};
 
@@ -272,7 +274,9 @@ struct FaultCase {
   char action;
   const char* message;  // a regular expression for the whole message
 };
-void PrintTo(const FaultCase& c, std::ostream* out) { *out << "probe '" << c.action << "'"; }
+void PrintTo(const FaultCase& c, std::ostream* out) {
+  *out << "probe '" << c.action << "'";
+}
 
 class Fault : public ::testing::TestWithParam<FaultCase> {};
 
@@ -306,6 +310,8 @@ INSTANTIATE_TEST_SUITE_P(
                        "normal file, is provided"},
         FaultCase{'e', "INT 21h function 40h " AT
                        ": 32 bytes from 0xFFF0 run past the end of the segment"},
+        FaultCase{'q', "INT 10h function 0Eh " AT
+                       " writes 0x41 at row 24, column 79: it would scroll the screen"},
         FaultCase{'z', "divide error " AT},
         FaultCase{'j', "the program ran into 0x5000 \\(from 0x[0-9A-F]{4}\\), outside its code"},
         FaultCase{'o', "the program accessed I/O port 0x0080 " AT

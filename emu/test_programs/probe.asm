@@ -10,6 +10,7 @@
 ;   s  load ES with another segment               h  halt
 ;   t  INT 10h/02h to row 25                      u  INT 21h/3Ch with attribute 2
 ;   e  INT 21h/40h with a buffer past the segment's end
+;   q  teletype into the last cell of the screen, which would scroll it
 cpu 8086
 org 0x023D
 
@@ -112,6 +113,15 @@ long_write:
         int 0x21
         ret
 
+last_cell:
+        mov ah, 0x02
+        xor bh, bh
+        mov dx, 0x184F
+        int 0x10
+        mov ax, 0x0E41
+        int 0x10
+        ret
+
 name:   db 'X', 0
 
 actions:
@@ -151,4 +161,6 @@ actions:
         dw attribute
         db 'e'
         dw long_write
+        db 'q'
+        dw last_cell
         db 0
