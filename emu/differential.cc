@@ -41,7 +41,7 @@ std::array<std::uint8_t, kTitleRowSize> title_row() {
 
 /// One viewer's world: its memory, its console and its DOS.
 struct Side {
-  explicit Side(const std::vector<std::uint8_t>& image, const std::vector<Keystroke>& keys)
+  explicit Side(std::span<const std::uint8_t> image, const std::vector<Keystroke>& keys)
       : segment(std::make_unique<ProgramSegment>()), console(keys), dos(console) {
     segment->load_image(image);
     console.record_snapshots(true);
@@ -199,8 +199,15 @@ std::optional<std::string> compare_viewers(const Scenario& scenario,
   if (const auto problem = check_text(text)) {
     return report.make("the document is not valid: " + problem->message, std::nullopt);
   }
-  const std::vector<std::uint8_t> image = build_image(text, code, title_row());
+  return compare_viewers_on_image(scenario, build_image(text, code, title_row()),
+                                  instruction_budget, measured, nullptr);
+}
 
+std::optional<std::string> compare_viewers_on_image(const Scenario& scenario,
+                                                    std::span<const std::uint8_t> image,
+                                                    std::uint64_t instruction_budget,
+                                                    RunStats* measured, BiosScreen* final_screen) {
+  const Report report(scenario);
   Side core(image, scenario.keys);
   try {
     Viewer viewer{*core.segment, core.console, core.dos};
@@ -241,6 +248,7 @@ std::optional<std::string> compare_viewers(const Scenario& scenario,
   }
   if (core.failure)
     return report.make("the key script does not end the viewer: " + *core.failure, std::nullopt);
+  if (final_screen != nullptr) *final_screen = core.console.screen();
   if (core.console.screen() != machine.console.screen()) {
     return report.make("the screens differ after the viewer ended", std::nullopt) +
            screens(core.console.screen(), machine.console.screen());

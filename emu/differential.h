@@ -4,9 +4,11 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "console/bios_screen.h"
 #include "console/console.h"
 #include "emu/dos_machine.h"
 #include "image/document_image.h"
@@ -46,6 +48,13 @@ std::optional<std::string> compare_viewers(const Scenario& scenario,
                                            std::span<const std::uint8_t, kCodeRegionSize> code,
                                            std::uint64_t instruction_budget = kScenarioBudget,
                                            RunStats* measured = nullptr);
+
+/// As above, on an image as it stands (a packaged document's, say); the scenario's text is not
+/// looked at. final_screen, when given, receives the screen that the C++ core left.
+std::optional<std::string> compare_viewers_on_image(const Scenario& scenario,
+                                                    std::span<const std::uint8_t> image,
+                                                    std::uint64_t instruction_budget,
+                                                    RunStats* measured, BiosScreen* final_screen);
 
 /// Two multi-line texts side by side, each line of the left one padded to the same width.
 std::string side_by_side(const std::string& left_title, const std::string& left,

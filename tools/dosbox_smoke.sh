@@ -1,16 +1,18 @@
 #!/usr/bin/env bash
 # Runs one packaged document in DOSBox on a virtual display: pages through it, finds a word,
-# then writes the text to OUT.TXT with the T command and leaves with Esc. The file must hold
-# the document's text byte for byte. This goes through what no emulator test reaches: the DOS
-# loader reading the MZ header, the real BIOS and DOS, and the program's exit back to DOS.
+# writes the text to OUT.TXT with the T command and leaves with Esc; then a small DOS program
+# saves the screen. OUT.TXT must hold the document's text byte for byte, and the screen must be
+# the one the C++ viewer core leaves after the same keys. This goes through what no emulator
+# test reaches: the DOS loader reading the MZ header, a real BIOS and DOS, and the program's
+# exit back to DOS.
 #
-#   tools/dosbox_smoke.sh          exit code 0 when the file matches, 1 when it does not
+#   tools/dosbox_smoke.sh          exit code 0 when both match, 1 when one does not
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/setup.sh --dosbox
 
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build --target selfview >/dev/null
+cmake --build build --target selfview selfview_emu_screen >/dev/null
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -22,6 +24,13 @@ for i in $(seq 1 60); do
   printf '\r\n'
 done >"$work/doc.txt"
 build/selfview pack "$work/doc.txt" -o "$work/DOC.EXE" --cp437 --title "Smoke test"
+nasm -f bin -o "$work/SAVESCR.COM" emu/dosbox/save_screen.asm
+
+# The same keys twice: as xdotool names them, and as a key script for the C++ core.
+typed=(Next Down Down Up Right Left End Home f t a r g e t Return
+       t O U T period T X T Return Escape)
+script="PgDn Down Down Up Right Left End Home f t a r g e t Enter t O U T . T X T Enter Esc"
+build/emu/selfview_emu_screen "$work/DOC.EXE" "$script" "$work/expected.bin"
 
 cat >"$work/dosbox.conf" <<CONF
 [sdl]
@@ -29,39 +38,47 @@ usescancodes=false
 [cpu]
 cycles=max
 [autoexec]
+@echo off
 mount c "$work"
 c:
 DOC.EXE
+SAVESCR.COM
 exit
 CONF
 
 # DOSBox reads the keyboard of its window; xdotool types into it once the viewer is up.
 cat >"$work/drive.sh" <<'DRIVE'
 set -eu
-dosbox -conf "$1/dosbox.conf" -noconsole >"$1/dosbox.log" 2>&1 &
+work=$1
+shift
+dosbox -conf "$work/dosbox.conf" -noconsole >"$work/dosbox.log" 2>&1 &
 dosbox=$!
 window=$(xdotool search --sync --class dosbox | head -1)
 xdotool windowfocus --sync "$window" 2>/dev/null || true
 sleep 3
-xdotool key --delay 150 Next Down Down Up Right Left End Home
-xdotool key --delay 150 f t a r g e t Return
-xdotool key --delay 150 t O U T period T X T Return
-sleep 1
-xdotool key Escape
+xdotool key --delay 150 "$@"
 wait "$dosbox"
 DRIVE
 
-if ! timeout 120 xvfb-run -a -s "-screen 0 800x600x24" bash "$work/drive.sh" "$work"; then
+if ! timeout 120 xvfb-run -a -s "-screen 0 800x600x24" bash "$work/drive.sh" "$work" "${typed[@]}"; then
   echo "dosbox_smoke: DOSBox did not finish within 120 seconds; its log:" >&2
   cat "$work/dosbox.log" >&2
   exit 1
 fi
+status=0
 if [ ! -f "$work/OUT.TXT" ]; then
   echo "dosbox_smoke: the viewer wrote no OUT.TXT" >&2
-  exit 1
-fi
-if ! cmp "$work/doc.txt" "$work/OUT.TXT"; then
+  status=1
+elif ! cmp "$work/doc.txt" "$work/OUT.TXT"; then
   echo "dosbox_smoke: OUT.TXT differs from the document's text" >&2
-  exit 1
+  status=1
 fi
-echo "dosbox_smoke: the document ran under DOSBox and wrote its text unchanged"
+if [ ! -f "$work/SCREEN.BIN" ]; then
+  echo "dosbox_smoke: SAVESCR.COM saved no screen" >&2
+  status=1
+elif ! cmp "$work/expected.bin" "$work/SCREEN.BIN"; then
+  echo "dosbox_smoke: the screen under DOSBox differs from the C++ core's (cell = offset / 2)" >&2
+  status=1
+fi
+[ "$status" -eq 0 ] && echo "dosbox_smoke: the document ran under DOSBox, wrote its text unchanged and left the C++ core's screen"
+exit "$status"
