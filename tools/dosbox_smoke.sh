@@ -21,6 +21,7 @@ trap 'rm -rf "$work"' EXIT
 for i in $(seq 1 60); do
   printf 'Line %d of the smoke test ~1e in colour~07, a ~~ tilde' "$i"
   [ "$i" -eq 45 ] && printf ' and the word target'
+  [ $((i % 4)) -eq 0 ] && printf ' ~3b'   # the lines after it start, and scrolls fill, in 0x3B
   printf '\r\n'
 done >"$work/doc.txt"
 build/selfview pack "$work/doc.txt" -o "$work/DOC.EXE" --cp437 --title "Smoke test"
@@ -28,8 +29,9 @@ nasm -f bin -o "$work/SAVESCR.COM" emu/dosbox/save_screen.asm
 
 # The same keys twice: as xdotool names them, and as a key script for the C++ core.
 typed=(Next Down Down Up Right Left End Home f t a r g e t Return
-       t O U T period T X T Return Escape)
-script="PgDn Down Down Up Right Left End Home f t a r g e t Enter t O U T . T X T Enter Esc"
+       t O U T period T X T Return Home Down Down Down Up Escape)
+script="PgDn Down Down Up Right Left End Home f t a r g e t Enter t O U T . T X T Enter"
+script+=" Home Down Down Down Up Esc"
 build/emu/selfview_emu_screen "$work/DOC.EXE" "$script" "$work/expected.bin"
 
 cat >"$work/dosbox.conf" <<CONF
@@ -46,6 +48,7 @@ SAVESCR.COM
 exit
 CONF
 
+# The last keys scroll, so the screen left behind shows the BIOS scrolls too.
 # DOSBox reads the keyboard of its window; xdotool types into it once the viewer is up.
 cat >"$work/drive.sh" <<'DRIVE'
 set -eu
