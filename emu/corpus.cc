@@ -87,6 +87,18 @@ std::string long_lines() {
   });
 }
 
+/// A line of 40,000 bytes: its bookmarks and matches lie past offset 32767, where column_offset
+/// no longer fits a signed 16-bit number, so Left, Right, the F keys and find again all count the
+/// offset unsigned.
+std::string very_long_line() {
+  std::string line(40000, '.');
+  for (const std::size_t at : {100u, 33000u, 39000u})
+    line.replace(at, 3, "~#2");
+  for (const std::size_t at : {34000u, 36000u})
+    line.replace(at, 6, "needle");
+  return join({"before", line, "after ~#2 and a needle"});
+}
+
 std::string bookmarks() {
   std::vector<std::string> lines;
   for (int k = 0; k < 60; ++k)
@@ -150,6 +162,7 @@ std::vector<Document> corpus_documents() {
       {"100 lines", numbered(100)},
       {"bookmarks", bookmarks()},
       {"control bytes", control_bytes()},
+      {"a line past 32767 bytes", very_long_line()},
       {"one line", "x\r\n"},
       largest_document(),
   };

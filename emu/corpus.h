@@ -16,7 +16,8 @@ struct Document {
 };
 
 /// Markup edge cases, empty lines, lines longer than 80 and than 1100 bytes, documents of 5, 23,
-/// 24, 40 and 100 lines, bookmarks, control bytes, and the largest document that fits.
+/// 24, 40 and 100 lines, bookmarks, control bytes, a line past 32767 bytes, and the largest
+/// document that fits.
 std::vector<Document> corpus_documents();
 
 /// The largest document that fits below the stack: its image is exactly kMaxImageSize bytes.
