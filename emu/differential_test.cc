@@ -33,17 +33,23 @@ std::string test_name(std::string name) {
   return name;
 }
 
+// Both viewers show the same screens, leave the same image and files, and the 8086 viewer keeps
+// to its stack allowance.
+void expect_agreement(const Scenario& scenario) {
+  RunStats measured;
+  const auto difference = compare_viewers(scenario, kScenarioBudget, &measured);
+  EXPECT_FALSE(difference.has_value()) << *difference;
+  EXPECT_LE(measured.deepest_stack, kViewerStackAllowance)
+      << "reached at " << measured.deepest_stack_at;
+}
+
 class BothViewers : public ::testing::TestWithParam<std::tuple<std::size_t, std::size_t>> {};
 
 TEST_P(BothViewers, AgreeOnEveryScreenTheImageAndTheFiles) {
   const Document& document = documents()[std::get<0>(GetParam())];
   const Script& script = scripts()[std::get<1>(GetParam())];
   const Scenario scenario{document.name + ", " + script.name, document.text, keys(script.keys)};
-  RunStats measured;
-  const auto difference = compare_viewers(scenario, kScenarioBudget, &measured);
-  EXPECT_FALSE(difference.has_value()) << *difference;
-  EXPECT_LE(measured.deepest_stack, kViewerStackAllowance)
-      << "reached at " << measured.deepest_stack_at;
+  expect_agreement(scenario);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -66,11 +72,7 @@ TEST_P(RandomKeys, LeaveBothViewersAgreeing) {
   const std::uint32_t seed = std::get<1>(GetParam());
   const Scenario scenario{document.name + ", seed " + std::to_string(seed), document.text,
                           random_keys(seed, kRandomKeys)};
-  RunStats measured;
-  const auto difference = compare_viewers(scenario, kScenarioBudget, &measured);
-  EXPECT_FALSE(difference.has_value()) << *difference;
-  EXPECT_LE(measured.deepest_stack, kViewerStackAllowance)
-      << "reached at " << measured.deepest_stack_at;
+  expect_agreement(scenario);
 }
 
 INSTANTIATE_TEST_SUITE_P(
