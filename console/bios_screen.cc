@@ -36,8 +36,7 @@ void BiosScreen::scroll(int count, std::uint8_t fill, Window window, bool up) {
     const int source = up ? row + count : row - count;
     const bool from_window = up ? source <= bottom : source >= top;
     for (int column = left; column <= right; ++column) {
-      cells_[index(row, column)] =
-          from_window ? cells_[index(source, column)] : Cell{kBlank, fill};
+      cells_[index(row, column)] = from_window ? cells_[index(source, column)] : Cell{kBlank, fill};
     }
   }
 }
@@ -106,7 +105,8 @@ std::string screen_attributes(const BiosScreen& screen) {
     while (column < kScreenColumns) {
       const std::uint8_t attribute = screen.cell(row, column).attribute;
       int end = column;
-      while (end < kScreenColumns && screen.cell(row, end).attribute == attribute) ++end;
+      while (end < kScreenColumns && screen.cell(row, end).attribute == attribute)
+        ++end;
       std::snprintf(run, sizeof run, "%s%02X*%d", column == 0 ? "" : " ", attribute, end - column);
       out += run;
       column = end;

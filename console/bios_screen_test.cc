@@ -12,8 +12,10 @@ namespace {
 std::string rows(std::initializer_list<std::string> top) {
   std::string out;
   int n = 0;
-  for (const auto& r : top) out += r + "\n", ++n;
-  for (; n < kScreenRows; ++n) out += "\n";
+  for (const auto& r : top)
+    out += r + "\n", ++n;
+  for (; n < kScreenRows; ++n)
+    out += "\n";
   return out;
 }
 
@@ -37,7 +39,8 @@ TEST(BiosScreen, WriteFillsCountCellsAndLeavesTheCursor) {
 
 TEST(BiosScreen, ScrollsMoveTheWindowOnlyAndFillTheFreedRow) {
   BiosScreen s;
-  for (int r = 0; r < 4; ++r) put(s, r, std::string(1, static_cast<char>('a' + r)) + "xyz");
+  for (int r = 0; r < 4; ++r)
+    put(s, r, std::string(1, static_cast<char>('a' + r)) + "xyz");
   s.scroll_up(1, 0x1E, {1, 0, 3, 1});
   EXPECT_EQ(screen_text(s), rows({"axyz", "cxyz", "dxyz", "  yz"}));
   EXPECT_EQ(s.cell(3, 1).attribute, 0x1E);
@@ -56,7 +59,8 @@ TEST(BiosScreen, TeletypeActsOnControlsWrapsAndScrollsPastTheLastRow) {
   put(s, 24, "", 0x0F);
   s.set_cursor({24, 0});
   s.write_char_attr(' ', 0x3C, 80);
-  for (const char c : std::string("ab\bc\x07\rZ")) s.teletype(static_cast<std::uint8_t>(c));
+  for (const char c : std::string("ab\bc\x07\rZ"))
+    s.teletype(static_cast<std::uint8_t>(c));
   EXPECT_EQ(s.cursor(), (Cursor{24, 1}));
   EXPECT_EQ(s.cell(24, 0), (Cell{'Z', 0x3C}));  // keeps the attribute already there
   EXPECT_EQ(s.cell(24, 1), (Cell{'c', 0x3C}));

@@ -35,17 +35,27 @@ struct NamedKey {
 };
 
 constexpr NamedKey kNamedKeys[] = {
-    {"Left", kLeft},   {"Right", kRight},         {"Up", kUp},     {"Down", kDown},
-    {"Home", kHome},   {"End", kEnd},             {"PgUp", kPgUp}, {"PgDn", kPgDn},
-    {"Ins", kIns},     {"Del", kDel},             {"Esc", kEsc},   {"Enter", kEnter},
-    {"Backspace", kBackspace}, {"Tab", kTab},     {"Space", kSpace},
+    {"Left", kLeft},
+    {"Right", kRight},
+    {"Up", kUp},
+    {"Down", kDown},
+    {"Home", kHome},
+    {"End", kEnd},
+    {"PgUp", kPgUp},
+    {"PgDn", kPgDn},
+    {"Ins", kIns},
+    {"Del", kDel},
+    {"Esc", kEsc},
+    {"Enter", kEnter},
+    {"Backspace", kBackspace},
+    {"Tab", kTab},
+    {"Space", kSpace},
 };
 
 // Scan codes that a PC keyboard gives for keys held with Ctrl.
 constexpr std::pair<std::uint8_t, std::uint8_t> kCtrlScan[] = {
-    {kScanLeft, 0x73}, {kScanRight, 0x74}, {kScanEnd, 0x75},  {kScanPgDn, 0x76},
-    {kScanHome, 0x77}, {kScanPgUp, 0x84},  {kScanUp, 0x8D},   {kScanDown, 0x91},
-    {kScanIns, 0x92},  {kScanDel, 0x93},
+    {kScanLeft, 0x73}, {kScanRight, 0x74}, {kScanEnd, 0x75},  {kScanPgDn, 0x76}, {kScanHome, 0x77},
+    {kScanPgUp, 0x84}, {kScanUp, 0x8D},    {kScanDown, 0x91}, {kScanIns, 0x92},  {kScanDel, 0x93},
 };
 
 enum class Modifier { none, shift, ctrl, alt };
@@ -66,7 +76,9 @@ std::optional<Keystroke> plain_key(std::string_view name) {
   return std::nullopt;
 }
 
-bool is_function_key(Keystroke k) { return k.scan_code >= kScanF1 && k.scan_code <= kScanF10; }
+bool is_function_key(Keystroke k) {
+  return k.scan_code >= kScanF1 && k.scan_code <= kScanF10;
+}
 
 std::optional<Keystroke> modified(Keystroke k, Modifier m) {
   const int f = k.scan_code - kScanF1;
@@ -76,7 +88,8 @@ std::optional<Keystroke> modified(Keystroke k, Modifier m) {
       return k;
     case Modifier::shift:
       if (is_function_key(k)) return Keystroke{static_cast<std::uint8_t>(kScanShiftF1 + f), 0};
-      if (letter) return Keystroke{k.scan_code, static_cast<std::uint8_t>(std::toupper(k.char_code))};
+      if (letter)
+        return Keystroke{k.scan_code, static_cast<std::uint8_t>(std::toupper(k.char_code))};
       if (k == kTab) return Keystroke{kScanTab, 0};
       if (k.char_code == 0) return k;  // Shift with a cursor key gives the cursor key.
       return std::nullopt;

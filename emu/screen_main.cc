@@ -42,9 +42,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   BiosScreen screen;
-  if (const auto difference = emu::compare_viewers_on_image(scenario, image_of(file),
-                                                            emu::kScenarioBudget, nullptr,
-                                                            &screen)) {
+  if (const auto difference = emu::compare_viewers_on_image(
+          scenario, image_of(file), emu::kScenarioBudget, nullptr, &screen)) {
     std::cerr << *difference;
     return 1;
   }

@@ -47,14 +47,17 @@ constexpr std::array<char16_t, 256> kGlyphs = {
 // (code point, byte) pairs sorted by code point, for the reverse lookup.
 constexpr auto kByCodePoint = [] {
   std::array<std::pair<char16_t, std::uint8_t>, 256> table{};
-  for (std::size_t i = 0; i < 256; ++i) table[i] = {kGlyphs[i], static_cast<std::uint8_t>(i)};
+  for (std::size_t i = 0; i < 256; ++i)
+    table[i] = {kGlyphs[i], static_cast<std::uint8_t>(i)};
   std::sort(table.begin(), table.end());
   return table;
 }();
 
 }  // namespace
 
-char32_t to_unicode(std::uint8_t b) { return kGlyphs[b]; }
+char32_t to_unicode(std::uint8_t b) {
+  return kGlyphs[b];
+}
 
 std::optional<std::uint8_t> from_unicode(char32_t c) {
   if (c > 0xFFFF) return std::nullopt;

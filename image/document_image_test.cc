@@ -14,7 +14,9 @@ namespace {
 
 using namespace image_map;
 
-std::vector<std::uint8_t> bytes(std::string_view s) { return {s.begin(), s.end()}; }
+std::vector<std::uint8_t> bytes(std::string_view s) {
+  return {s.begin(), s.end()};
+}
 
 std::array<std::uint8_t, kTitleRowSize> title(std::string_view text) {
   std::array<std::uint8_t, kTitleRowSize> row{};
@@ -89,7 +91,11 @@ TEST(BuildImage, FixedPartHoldsTheViewersDataByteForByte) {
       {command_key_table,
        {0x4B, 0x4D, 0x47, 0x4F, 0x01, 0x49, 0x51, 0x50, 0x48, 0x14, 0x21, 0x2E, 0x31}},
       {reserved_d, {0}},
-      {title_row, [] { auto t = title("A title"); return std::vector<std::uint8_t>(t.begin(), t.end()); }()},
+      {title_row,
+       [] {
+         auto t = title("A title");
+         return std::vector<std::uint8_t>(t.begin(), t.end());
+       }()},
       {search_length, {0, 0}},
       {search_field, field(63)},
       {goto_prompt, prompt("Enter line number:")},
@@ -159,16 +165,22 @@ TEST(ValidateImage, NamesTheRuleAndPlaceOfEachDamage) {
     ImageProblem expected;
   };
   const Case cases[] = {
-      {"truncated to the fixed part", [](auto& i) { i.resize(100); },
+      {"truncated to the fixed part",
+       [](auto& i) { i.resize(100); },
        {6, "rule 6: the image is 100 bytes, shorter than its fixed part of 3061"}},
-      {"one byte cut", [](auto& i) { i.pop_back(); },
-       {6, "rule 6: the image is 3078 bytes, but text_length 10 and line_entry_count 4 make it "
-           "3079"}},
-      {"line_table moved", [&](auto& i) { put_word(i, line_table.image_offset(), 0x0D00); },
+      {"one byte cut",
+       [](auto& i) { i.pop_back(); },
+       {6,
+        "rule 6: the image is 3078 bytes, but text_length 10 and line_entry_count 4 make it "
+        "3079"}},
+      {"line_table moved",
+       [&](auto& i) { put_word(i, line_table.image_offset(), 0x0D00); },
        {3, "rule 3: line_table is 0x0D00, not 0x0CFF (0x0CF5 + text_length)"}},
-      {"LF without CR", [](auto& i) { i[kFixedPartSize + 8] = 'x'; },
+      {"LF without CR",
+       [](auto& i) { i[kFixedPartSize + 8] = 'x'; },
        {2, "rule 2: LF without CR at text byte 9 (image offset 3070), line 3"}},
-      {"a LineTable entry off", [&](auto& i) { put_word(i, kFixedPartSize + 10 + 4, 0x0CFA); },
+      {"a LineTable entry off",
+       [&](auto& i) { put_word(i, kFixedPartSize + 10 + 4, 0x0CFA); },
        {5, "rule 5: LineTable entry 2 is 0x0CFA, but line 2 starts at 0x0CFB"}},
   };
   EXPECT_FALSE(validate_image(good).has_value());

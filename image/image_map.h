@@ -85,13 +85,13 @@ inline constexpr std::uint16_t kFixedPartSize = kTextStart - kImageBase;
 /// Every region above, in address order, for tools that walk the map (the assembler include
 /// generator, layout checks).
 inline constexpr Region kRegions[] = {
-    entry_pair,        banner,          notice_area,     banner_view_line,  banner_name_line,
-    banner_end_mark,   code_region,     dispatch_table,  insert_mode,       fixed_data,
-    reserved_a,        write_prompt,    file_name_field, reserved_b,        current_attribute,
-    status_template,   reserved_c,      command_key_table, reserved_d,      title_row,
-    search_length,     search_field,    goto_prompt,     line_number_field, find_prompt,
-    document_header,   top_line,        column_offset,   draw_row,          text_length,
-    line_entry_count,  line_table,
+    entry_pair,       banner,       notice_area,       banner_view_line,  banner_name_line,
+    banner_end_mark,  code_region,  dispatch_table,    insert_mode,       fixed_data,
+    reserved_a,       write_prompt, file_name_field,   reserved_b,        current_attribute,
+    status_template,  reserved_c,   command_key_table, reserved_d,        title_row,
+    search_length,    search_field, goto_prompt,       line_number_field, find_prompt,
+    document_header,  top_line,     column_offset,     draw_row,          text_length,
+    line_entry_count, line_table,
 };
 
 // Positions inside status_template.
@@ -108,7 +108,8 @@ inline constexpr std::uint8_t kSearchFieldMax = 63;
 inline constexpr std::uint8_t kLineNumberFieldMax = 4;
 inline constexpr std::uint8_t kFileNameFieldMax = 64;
 
-static_assert(banner.address == entry_pair.address + 4, "the banner opens on the entry pair's last byte");
+static_assert(banner.address == entry_pair.address + 4,
+              "the banner opens on the entry pair's last byte");
 static_assert(notice_area.end() == banner_view_line.address);
 static_assert(banner_view_line.end() == banner_name_line.address);
 static_assert(banner_name_line.end() == banner_end_mark.address);

@@ -84,9 +84,7 @@ class ProgramSegment {
   /// Number of lines: line_entry_count - 1 (valid indices 0 to line_count() - 1).
   int line_count() const { return line_entry_count() - 1; }
   /// LineTable entry i: the address of line i's first byte; i = line_count() is the end marker.
-  Address line_start(int i) const {
-    return word(static_cast<Address>(line_table() + 2 * i));
-  }
+  Address line_start(int i) const { return word(static_cast<Address>(line_table() + 2 * i)); }
   /// Address of line i's end for drawing: its first CR or LF, or the end of the text.
   Address draw_line_end(int i) const;
   /// Address of line i's end for searching: its first CR, or the end of the text.
