@@ -13,6 +13,7 @@ packages=(
   libx86emu-dev                  # the emulator that checks the 8086 viewer
   tmux                           # end-to-end tests of the terminal viewer
   clang libclang-rt-14-dev       # fuzz targets (libFuzzer)
+  clang-format                   # the sources' format, checked by a test
 )
 # Only the DOSBox smoke test (tools/dosbox_smoke.sh) asks for these.
 if [[ "${1:-}" == "--dosbox" ]]; then
