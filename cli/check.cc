@@ -6,6 +6,7 @@
 
 #include "cli/load_document.h"
 #include "console/console.h"
+#include "image/packaged_file.h"
 #include "image/program_segment.h"
 #include "image/text_bytes.h"
 #include "viewer/jumps.h"
@@ -18,6 +19,8 @@ using text_bytes::hex_digit_value;
 using text_bytes::kNumberSign;
 using text_bytes::kTilde;
 constexpr std::size_t kShownPerRow = kScreenColumns;
+/// The byte at which a text listing of a file stops.
+constexpr std::uint8_t kEndOfText = 0x1A;
 constexpr auto kWidestShift = static_cast<std::size_t>(kLargestColumnOffset);
 /// The status row's Row field and the go-to-line field hold four digits.
 constexpr std::size_t kLargestShownLineNumber = 9999;
@@ -38,7 +41,9 @@ constexpr std::string_view kHelp =
     "  - a tilde that opens no markup: it shows, or before a single hexadecimal\n"
     "    digit it vanishes (write ~~ for a tilde);\n"
     "  - a colour code whose foreground is its background colour;\n"
-    "  - a bookmark marker that no key reaches (F1 to F9 find ~#1 to ~#9, F10 ~#0).\n"
+    "  - a bookmark marker that no key reaches (F1 to F9 find ~#1 to ~#9, F10 ~#0);\n"
+    "  - a file size that puts the end-of-text byte 0x1A into the header, so that\n"
+    "    TYPE stops before the banner (FILE: warning: ...).\n"
     "Then a summary line, and a note for every bookmark that a key reaches.\n"
     "\n"
     "  --cp437, --tab-size N, --keep-tabs   read a text as pack does\n"
@@ -252,6 +257,20 @@ CheckReport check_document(std::span<const std::uint8_t> image) {
     report.warnings.insert(report.warnings.end(), found.begin(), found.end());
   }
 
+  // DOS's TYPE stops at the first 0x1A byte. The header's size words hold one for some sizes,
+  // and then a listing of the file ends inside the header, before the banner.
+  const auto header = mz_header(image.size());
+  for (const mz::Field field : {mz::e_cblp, mz::e_cp, mz::e_minalloc}) {
+    for (std::size_t b = 0; b < 2; ++b) {
+      if (header[field.offset + b] != kEndOfText) continue;
+      report.warnings.push_back(
+          {kWholeDocument,
+           "the file's header holds the end-of-text byte 0x1A in " + std::string(field.name) +
+               " (set by the file's size), so listing the file with TYPE stops before its "
+               "banner; a slightly longer or shorter text avoids it"});
+    }
+  }
+
   for (std::size_t k = 0; k < kBookmarkDigits.size(); ++k) {
     for (const auto& [at, line] : reached[k]) {
       report.bookmarks.push_back(
@@ -278,6 +297,7 @@ int run_check(std::span<const std::string_view> args, Streams& io) {
   const std::string name = path == "-" ? std::string(kStdinName) : path;
   const CheckReport report = check_document(document.image);
   const auto at = [&](const TextPlace& p) {
+    if (p.line == 0) return name + ": ";
     return name + ":" + std::to_string(p.line) + ":" + std::to_string(p.column) + ": ";
   };
   const auto count = [](std::size_t n, std::string_view what) {

@@ -21,6 +21,9 @@ struct TextPlace {
   std::size_t column;
 };
 
+/// The place of a warning about the whole file rather than a line of its text.
+inline constexpr TextPlace kWholeDocument{0, 0};
+
 struct Warning {
   TextPlace at;
   std::string message;
@@ -34,7 +37,7 @@ struct Bookmark {
 
 struct CheckReport {
   std::size_t lines = 0;
-  /// In the order of the text.
+  /// In the order of the text, then those about the whole file (at kWholeDocument).
   std::vector<Warning> warnings;
   /// By key (F1 to F10), then in the order of the text.
   std::vector<Bookmark> bookmarks;

@@ -130,6 +130,19 @@ TEST(Check, CountsLinesUpTo9999) {
             "<stdin>: 10001 lines, 1 warning, 0 bookmarks\n");
 }
 
+TEST(Check, WarnsOfAFileSizeThatStopsATextListingInTheHeader) {
+  // 199 lines of "x": a file of 4122 bytes, so e_cblp is 26, the end-of-text byte 0x1A.
+  std::string lines;
+  for (int i = 0; i < 199; ++i)
+    lines += "x\n";
+  EXPECT_EQ(check(lines).out,
+            "<stdin>: warning: the file's header holds the end-of-text byte 0x1A in e_cblp (set "
+            "by the file's size), so listing the file with TYPE stops before its banner; a "
+            "slightly longer or shorter text avoids it\n"
+            "<stdin>: 199 lines, 1 warning, 0 bookmarks\n");
+  EXPECT_EQ(check(lines + "x\n").out, "<stdin>: 200 lines, 0 warnings, 0 bookmarks\n");
+}
+
 TEST(Check, ReadsAPackagedDocumentLikeTheTextItHolds) {
   // Columns count the stored bytes, so they follow the tab expansion.
   const std::string text = "tab\there ~\r\n";
