@@ -58,7 +58,9 @@ std::string byte_name(std::uint8_t b) {
 }
 
 std::string key_of(std::uint8_t digit) {
-  return "F" + std::to_string(kBookmarkDigits.find(static_cast<char>(digit)) + 1);
+  std::string key = "F";  // appended, not "F" + ...: GCC 12 at -O3 warns falsely of the latter
+  key += std::to_string(kBookmarkDigits.find(static_cast<char>(digit)) + 1);
+  return key;
 }
 
 // A character the drawer shows: where it starts in the line and how many bytes it takes.

@@ -115,11 +115,14 @@ TEST_F(ViewCommand, RefusesBadArgumentsWithAMessage) {
   }
 }
 
-// The keys that type text, one by one, as --keys takes them.
-std::string typed(const std::string& text) {
-  std::string keys;
-  for (const char c : text)
-    keys += std::string(" ") + c;
+// The keys of a T command that writes the text to `name`, typed one character at a time.
+std::string t_command_keys(const std::string& name) {
+  std::string keys = "T";
+  for (const char c : name) {
+    keys += ' ';
+    keys += c;
+  }
+  keys += " Enter";
   return keys;
 }
 
@@ -129,15 +132,14 @@ std::string read(const std::string& path) {
 }
 
 TEST_F(ViewCommand, TWritesTheStoredTextButNeverTheShownFile) {
-  const Run copy =
-      view({path("small.txt"), "--keys", "T" + typed(path("copy.txt")) + " Enter", "--dump"});
+  const Run copy = view({path("small.txt"), "--keys", t_command_keys(path("copy.txt")), "--dump"});
   EXPECT_EQ(copy.code, 0);
   EXPECT_EQ(copy.out, first_screen(kStatusRow));
   EXPECT_EQ(read(path("copy.txt")), "one\r\n~1Etwo~~\r\n");
 
   for (const std::string& own_name : {path("small.txt"), dir_.string() + "/./small.txt"}) {
     SCOPED_TRACE(own_name);
-    const Run run = view({path("small.txt"), "--keys", "T" + typed(own_name) + " Enter", "--dump"});
+    const Run run = view({path("small.txt"), "--keys", t_command_keys(own_name), "--dump"});
     EXPECT_EQ(run.code, 0);
     EXPECT_EQ(run.out, first_screen(kStatusRow));
     EXPECT_EQ(read(path("small.txt")), "one\n~1Etwo~~\n");

@@ -270,8 +270,10 @@ class ViewInTmux : public ::testing::Test {
   void press(const std::string& keys) const {
     for (const std::string& key : split(keys)) {
       std::string args;
-      for (const std::string& a : tmux_key_args(key))
-        args += " " + quoted(a);
+      for (const std::string& a : tmux_key_args(key)) {
+        args += ' ';
+        args += quoted(a);
+      }
       run(tmux() + " send-keys -t t" + args);
     }
   }

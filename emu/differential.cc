@@ -147,7 +147,10 @@ std::string key_name(Keystroke key) {
     if (n.key == key) return n.name;
   }
   for (int f = 1; f <= 10; ++f) {
-    if (kb::function_key(f) == key) return "F" + std::to_string(f);
+    if (kb::function_key(f) != key) continue;
+    std::string name = "F";  // appended, not "F" + ...: GCC 12 at -O3 warns falsely of the latter
+    name += std::to_string(f);
+    return name;
   }
   if (key.char_code > 0x20 && key.char_code < 0x7F &&
       kb::key_for_char(static_cast<char>(key.char_code)) == key) {

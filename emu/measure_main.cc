@@ -124,7 +124,9 @@ std::string dense_document() {
   std::string text;
   for (int line = 0; line < 100; ++line) {
     for (int run = 0; run < 6; ++run) {
-      text += "~" + std::string(1, "1234567"[(line + run) % 7]) + "f";
+      text += '~';
+      text += "1234567"[(line + run) % 7];
+      text += 'f';
       text += std::string(20, static_cast<char>('a' + (line + run) % 26));
     }
     text += "\r\n";

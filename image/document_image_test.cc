@@ -59,7 +59,8 @@ TEST(BuildImage, TwoLineExampleHasTheStatedHeaderAndLineTable) {
 TEST(BuildImage, FixedPartHoldsTheViewersDataByteForByte) {
   const auto image = image_for("x\r\n");
   const auto prompt = [](std::string_view words) {
-    std::string p = "\r" + std::string(words);
+    std::string p = "\r";
+    p += words;
     p.resize(80, ' ');
     p += '\0';
     return bytes(p);
@@ -145,7 +146,7 @@ TEST(CheckText, SizeLimitFallsBetweenTheLargestTextThatFitsAndOneByteMore) {
   std::string text(fits - 2, 'x');
   text += "\r\n";
   EXPECT_FALSE(check_text(bytes(text)).has_value());
-  text.insert(0, "y");
+  text.insert(text.begin(), 'y');
   const auto problem = check_text(bytes(text));
   ASSERT_TRUE(problem.has_value());
   EXPECT_EQ(problem->message,

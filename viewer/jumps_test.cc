@@ -43,7 +43,8 @@ TEST(ParseLineNumber, TakesLeadingSpacesThenDigitsEndedByASpaceOrZero) {
   for (const Case& c : cases) {
     SCOPED_TRACE("field \"" + c.field + "\"");
     std::array<std::uint8_t, image_map::kLineNumberFieldMax> content;
-    std::copy(c.field.begin(), c.field.end(), content.begin());
+    ASSERT_EQ(c.field.size(), content.size());
+    std::copy_n(c.field.begin(), content.size(), content.begin());
     EXPECT_EQ(parse_line_number(content), c.number);
   }
 }
