@@ -33,7 +33,7 @@ void print_help(std::ostream& out) {
     out << "  " << c.name << std::string(10 - c.name.size(), ' ') << c.summary << "\n";
   }
   out << "\n"
-         "  -h, --help     show this help; 'selfview COMMAND --help' shows a command's\n"
+         "  -h, --help     show this help; 'selfview COMMAND --help' shows a command's own\n"
          "  --version      show the version\n"
          "\n"
          "Exit status: 0 success, 1 warnings (check), 2 error.\n";
