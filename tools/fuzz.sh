@@ -13,7 +13,7 @@ if ! command -v clang++ >/dev/null; then
 fi
 
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DSELFVIEW_FUZZ=ON -DSELFVIEW_BENCHMARKS=OFF >/dev/null
+  -DSELFVIEW_FUZZ=ON >/dev/null
 cmake --build build-fuzz --target packaged_file_fuzz text_import_fuzz
 cmake -S . -B build -G Ninja >/dev/null
 cmake --build build --target selfview
