@@ -1,0 +1,68 @@
+// The grammar of the text's inline markup, in one place: what the bytes at a position of a line
+// are, how many of them one reading takes and how many columns they show. The drawer, the text
+// import (which counts shown columns for its tab stops), check and the bookmark scan all read the
+// text through classify_markup, so none of them can drift from the others.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+#include "image/text_bytes.h"
+
+namespace selfview {
+
+enum class MarkupKind : std::uint8_t {
+  line_end,         ///< CR or LF (taken, so no reading stands still), or the end of the bytes
+  plain,            ///< a byte that is no tilde: shown as itself
+  colour_code,      ///< a tilde and two hexadecimal digits: sets the attribute, shows nothing
+  literal_tilde,    ///< two tildes: show one tilde
+  bookmark_marker,  ///< a tilde, a number sign and the byte that names it: shows nothing
+  stray_tilde,      ///< a tilde that opens no markup: shown; the byte after it is read afresh
+  lost_tilde,       ///< a tilde before a single hexadecimal digit: vanishes; the digit is next
+};
+
+/// A colour code and a named bookmark marker each take three bytes.
+inline constexpr std::size_t kMarkupLength = 3;
+
+/// One reading of the bytes at a position.
+struct Markup {
+  MarkupKind kind;
+  /// The bytes this reading takes; the next reading starts after them.
+  std::size_t taken;
+  /// The columns it shows, 0 or 1. What shows is the byte at the position itself (for a
+  /// literal tilde, its first tilde).
+  std::size_t shown;
+  /// A colour code's attribute (background digit × 16 + foreground digit), a bookmark marker's
+  /// name; 0 otherwise.
+  std::uint8_t value = 0;
+
+  friend constexpr bool operator==(const Markup&, const Markup&) = default;
+};
+
+/// Reads the markup at text[at]. The reading never looks past the end of `text`, which ends the
+/// line as a CR would: a bookmark marker whose name would lie past it takes what there is
+/// (fewer than kMarkupLength bytes) and has no name.
+constexpr Markup classify_markup(std::span<const std::uint8_t> text, std::size_t at) {
+  using text_bytes::hex_digit_value;
+  if (at >= text.size()) return {MarkupKind::line_end, 0, 0};
+  if (text[at] == text_bytes::kCr || text[at] == text_bytes::kLf)
+    return {MarkupKind::line_end, 1, 0};
+  if (text[at] != text_bytes::kTilde) return {MarkupKind::plain, 1, 1};
+  if (at + 1 == text.size()) return {MarkupKind::stray_tilde, 1, 1};
+  const std::uint8_t next = text[at + 1];
+  if (next == text_bytes::kTilde) return {MarkupKind::literal_tilde, 2, 1};
+  if (next == text_bytes::kNumberSign) {
+    // The name is whatever byte follows, a line end included.
+    if (at + 2 == text.size()) return {MarkupKind::bookmark_marker, 2, 0};
+    return {MarkupKind::bookmark_marker, kMarkupLength, 0, text[at + 2]};
+  }
+  const int background = hex_digit_value(next);
+  if (background < 0) return {MarkupKind::stray_tilde, 1, 1};
+  const int foreground = at + 2 < text.size() ? hex_digit_value(text[at + 2]) : -1;
+  if (foreground < 0) return {MarkupKind::lost_tilde, 1, 0};
+  return {MarkupKind::colour_code, kMarkupLength, 0,
+          static_cast<std::uint8_t>(background * 16 + foreground)};
+}
+
+}  // namespace selfview

@@ -1,0 +1,62 @@
+#include "image/markup.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string_view>
+
+namespace selfview {
+
+void PrintTo(const Markup& m, std::ostream* os) {
+  *os << "{kind " << static_cast<int>(m.kind) << ", taken " << m.taken << ", shown " << m.shown
+      << ", value " << static_cast<int>(m.value) << "}";
+}
+
+namespace {
+
+using enum MarkupKind;
+
+// What one reading takes and shows at the start of the bytes; the page-level cases, read by the
+// drawer, this grammar and the 8086 viewer alike, are in screen/markup_test.cc.
+TEST(ClassifyMarkup, ReadsEachFormAtTheStartOfTheBytes) {
+  struct Case {
+    std::string_view bytes;
+    Markup expected;
+  };
+  const Case cases[] = {
+      {"", {line_end, 0, 0}},
+      {"\r\n", {line_end, 1, 0}},
+      {"\n", {line_end, 1, 0}},
+      {"a~", {plain, 1, 1}},
+      {"~~1f", {literal_tilde, 2, 1}},
+      {"~1f!", {colour_code, 3, 0, 0x1F}},
+      {"~Fa", {colour_code, 3, 0, 0xFA}},
+      {"~#1x", {bookmark_marker, 3, 0, '1'}},
+      {"~#~#1", {bookmark_marker, 3, 0, '~'}},
+      {"~#\r\n", {bookmark_marker, 3, 0, '\r'}},
+      {"~#", {bookmark_marker, 2, 0}},
+      {"~1", {lost_tilde, 1, 0}},
+      {"~1g", {lost_tilde, 1, 0}},
+      {"~1\r", {lost_tilde, 1, 0}},
+      {"~", {stray_tilde, 1, 1}},
+      {"~g1", {stray_tilde, 1, 1}},
+      {"~\r\n", {stray_tilde, 1, 1}},
+      {"~ ", {stray_tilde, 1, 1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bytes);
+    const std::span bytes(reinterpret_cast<const std::uint8_t*>(c.bytes.data()), c.bytes.size());
+    EXPECT_EQ(classify_markup(bytes, 0), c.expected);
+  }
+}
+
+TEST(ClassifyMarkup, NeverReadsPastTheEndOfTheBytes) {
+  const std::string_view line = "x~1f";
+  const std::span bytes(reinterpret_cast<const std::uint8_t*>(line.data()), line.size());
+  EXPECT_EQ(classify_markup(bytes.first(3), 1), (Markup{lost_tilde, 1, 0}));
+  EXPECT_EQ(classify_markup(bytes.first(2), 1), (Markup{stray_tilde, 1, 1}));
+  EXPECT_EQ(classify_markup(bytes, 4), (Markup{line_end, 0, 0}));
+}
+
+}  // namespace
+}  // namespace selfview
