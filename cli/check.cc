@@ -6,18 +6,15 @@
 
 #include "cli/load_document.h"
 #include "console/console.h"
+#include "image/markup.h"
 #include "image/packaged_file.h"
 #include "image/program_segment.h"
-#include "image/text_bytes.h"
 #include "viewer/jumps.h"
 #include "viewer/scrolling.h"
 
 namespace selfview::cli {
 namespace {
 
-using text_bytes::hex_digit_value;
-using text_bytes::kNumberSign;
-using text_bytes::kTilde;
 constexpr std::size_t kShownPerRow = kScreenColumns;
 /// The byte at which a text listing of a file stops.
 constexpr std::uint8_t kEndOfText = 0x1A;
@@ -69,30 +66,14 @@ struct Shown {
   std::size_t length;
 };
 
-// How many bytes of markup that shows nothing start at line[i]: a colour code, a bookmark
-// marker, or a tilde that a single hexadecimal digit follows (the tilde vanishes). 0 when the
-// byte there is shown.
-std::size_t hidden_length(std::span<const std::uint8_t> line, std::size_t i) {
-  if (line[i] != kTilde || i + 1 == line.size()) return 0;
-  const std::uint8_t next = line[i + 1];
-  if (next == kNumberSign) return std::min<std::size_t>(3, line.size() - i);
-  if (hex_digit_value(next) < 0) return 0;
-  return i + 2 < line.size() && hex_digit_value(line[i + 2]) >= 0 ? 3 : 1;
-}
-
 // Calls visit for each character that the drawer shows when it reads the line from byte
 // `from`, interpreting markup as it goes, until visit returns false.
 template <typename Visit>
 void for_each_shown(std::span<const std::uint8_t> line, std::size_t from, Visit visit) {
   for (std::size_t i = from; i < line.size();) {
-    if (const std::size_t hidden = hidden_length(line, i)) {
-      i += hidden;
-      continue;
-    }
-    const bool literal_tilde = line[i] == kTilde && i + 1 < line.size() && line[i + 1] == kTilde;
-    const Shown shown{i, literal_tilde ? 2u : 1u};
-    if (!visit(shown)) return;
-    i += shown.length;
+    const Markup m = classify_markup(line, i);
+    if (m.shown != 0 && !visit(Shown{i, m.taken})) return;
+    i += m.taken;
   }
 }
 
@@ -140,43 +121,45 @@ std::string colour_warning(int background, int foreground, std::string_view code
 
 LineMarkup read_markup(std::span<const std::uint8_t> line) {
   LineMarkup m;
-  for (std::size_t i = 0; i < line.size(); ++i) {
-    if (line[i] != kTilde) continue;
-    if (i + 1 == line.size()) {
-      m.warnings.emplace_back(i,
-                              "this tilde at the end of the line opens no markup and shows; "
-                              "write ~~ for a tilde");
-      continue;
-    }
-    const std::uint8_t next = line[i + 1];
-    if (next == kTilde) {
-      ++i;
-    } else if (next == kNumberSign) {
-      if (i + 2 == line.size()) {
-        m.warnings.emplace_back(i,
-                                "this bookmark marker at the end of the line takes the line "
-                                "end as its name, so no key reaches it");
+  for (std::size_t i = 0; i < line.size();) {
+    const Markup piece = classify_markup(line, i);
+    const bool at_line_end = i + piece.taken == line.size();
+    switch (piece.kind) {
+      case MarkupKind::stray_tilde:
+        m.warnings.emplace_back(i, at_line_end ? "this tilde at the end of the line opens no "
+                                                 "markup and shows; write ~~ for a tilde"
+                                               : "this tilde opens no markup and shows; write ~~ "
+                                                 "for a tilde");
         break;
-      }
-      m.markers.emplace_back(i, line[i + 2]);
-      i += 2;
-    } else if (hex_digit_value(next) >= 0 && i + 2 < line.size() &&
-               hex_digit_value(line[i + 2]) >= 0) {
-      const std::string code(line.begin() + static_cast<long>(i),
-                             line.begin() + static_cast<long>(i + 3));
-      if (auto w = colour_warning(hex_digit_value(next), hex_digit_value(line[i + 2]), code);
-          !w.empty()) {
-        m.warnings.emplace_back(i, std::move(w));
-      }
-      i += 2;
-    } else if (hex_digit_value(next) >= 0) {
-      m.warnings.emplace_back(i,
-                              "this tilde and the one hexadecimal digit after it make no "
-                              "colour code, which needs two: the tilde vanishes and the "
-                              "digit shows; write ~~ for a tilde");
-    } else {
-      m.warnings.emplace_back(i, "this tilde opens no markup and shows; write ~~ for a tilde");
+      case MarkupKind::lost_tilde:
+        m.warnings.emplace_back(i,
+                                "this tilde and the one hexadecimal digit after it make no "
+                                "colour code, which needs two: the tilde vanishes and the "
+                                "digit shows; write ~~ for a tilde");
+        break;
+      case MarkupKind::bookmark_marker:
+        if (piece.taken < kMarkupLength) {
+          m.warnings.emplace_back(i,
+                                  "this bookmark marker at the end of the line takes the line "
+                                  "end as its name, so no key reaches it");
+        } else {
+          m.markers.emplace_back(i, piece.value);
+        }
+        break;
+      case MarkupKind::colour_code:
+        if (auto w = colour_warning(piece.value >> 4, piece.value & 0xF,
+                                    std::string(line.begin() + static_cast<long>(i),
+                                                line.begin() + static_cast<long>(i + piece.taken)));
+            !w.empty()) {
+          m.warnings.emplace_back(i, std::move(w));
+        }
+        break;
+      case MarkupKind::line_end:
+      case MarkupKind::plain:
+      case MarkupKind::literal_tilde:
+        break;
     }
+    i += piece.taken;
   }
   return m;
 }

@@ -1,19 +1,17 @@
 #include "image/text_import.h"
 
-#include <algorithm>
+#include <vector>
 
 #include "image/cp437.h"
 #include "image/document_image.h"
+#include "image/markup.h"
 #include "image/text_bytes.h"
 
 namespace selfview {
 namespace {
 
-using text_bytes::hex_digit_value;
 using text_bytes::kCr;
 using text_bytes::kLf;
-using text_bytes::kNumberSign;
-using text_bytes::kTilde;
 constexpr std::uint8_t kTab = 0x09;
 constexpr std::uint8_t kDel = 0x7F;
 constexpr char32_t kByteOrderMark = 0xFEFF;
@@ -76,11 +74,22 @@ std::optional<std::uint8_t> byte_for(char32_t c) {
   return cp437::from_unicode(c);
 }
 
-// A line being imported holds code page 437 bytes and, apart from them, the tabs of the input,
-// which are expanded once the whole line is known. A glyph that maps to byte 0x09 (a circle) is
-// a byte like any other and is never expanded.
-using LineUnit = std::uint16_t;
-constexpr LineUnit kInputTab = 0x100;
+// A line being imported: its code page 437 bytes, and which of them are tabs of the input, which
+// are expanded once the whole line is known. A glyph that maps to byte 0x09 (a circle) is a byte
+// like any other and is never expanded.
+struct ImportLine {
+  std::vector<std::uint8_t> bytes;
+  std::vector<bool> input_tab;
+
+  void push(std::uint8_t b, bool tab) {
+    bytes.push_back(b);
+    input_tab.push_back(tab);
+  }
+  void clear() {
+    bytes.clear();
+    input_tab.clear();
+  }
+};
 
 // The stored text as it grows. Past the largest text that can fit it only counts, so a huge
 // input costs no more memory than a text that fits and still learns its full size.
@@ -104,43 +113,25 @@ class TextSink {
   std::size_t size_ = 0;
 };
 
-// Appends one line with its tabs expanded. Columns count what the viewer shows: a colour code
-// and a bookmark marker take none, a literal tilde takes one, a tilde before one hexadecimal
-// digit and a non-digit is dropped. The byte that names a bookmark is copied even when it is a
-// tab, since it is a name and not shown.
-void expand_tabs(std::span<const LineUnit> line, const ImportOptions& options, TextSink& out) {
+// Appends one line with its tabs expanded. Columns count what the viewer shows, markup read as
+// the drawer reads it. The byte that names a bookmark is copied even when it is a tab, since it
+// is a name and not shown.
+void expand_tabs(const ImportLine& line, const ImportOptions& options, TextSink& out) {
   const auto step = static_cast<std::size_t>(options.tab_size);
-  const auto at = [&](std::size_t k) { return k < line.size() ? line[k] : LineUnit{kCr}; };
-  const auto byte = [](LineUnit u) { return u == kInputTab ? kTab : static_cast<std::uint8_t>(u); };
   std::size_t column = 0;
-  std::size_t i = 0;
-  while (i < line.size()) {
-    const LineUnit u = line[i];
-    std::size_t taken = 1;
-    std::size_t shown = 1;
-    if (u == kTilde) {
-      const LineUnit next = at(i + 1);
-      if (next == kTilde) {
-        taken = 2;
-      } else if (next == kNumberSign) {
-        taken = std::min<std::size_t>(3, line.size() - i), shown = 0;
-      } else if (next < kInputTab && hex_digit_value(static_cast<std::uint8_t>(next)) >= 0) {
-        const LineUnit second = at(i + 2);
-        taken =
-            second < kInputTab && hex_digit_value(static_cast<std::uint8_t>(second)) >= 0 ? 3 : 1;
-        shown = 0;
-      }
-    } else if (u == kInputTab && !options.keep_tabs) {
+  for (std::size_t i = 0; i < line.bytes.size();) {
+    const Markup m = classify_markup(line.bytes, i);
+    if (m.kind == MarkupKind::plain && line.input_tab[i] && !options.keep_tabs) {
       const std::size_t blanks = step - column % step;
       out.append_blanks(blanks);
       column += blanks;
       ++i;
       continue;
     }
-    for (std::size_t k = i; k < i + taken; ++k)
-      out.append(byte(line[k]));
-    column += shown;
-    i += taken;
+    for (std::size_t k = i; k < i + m.taken; ++k)
+      out.append(line.bytes[k]);
+    column += m.shown;
+    i += m.taken;
   }
 }
 
@@ -153,7 +144,7 @@ ImportResult failure(std::size_t line, std::size_t column, std::string message) 
 ImportResult import_text(std::span<const std::uint8_t> input, const ImportOptions& options) {
   const bool utf8 = options.encoding == TextEncoding::utf8;
   TextSink text;
-  std::vector<LineUnit> line;
+  ImportLine line;
   std::size_t line_number = 1;
   std::size_t column = 1;
   std::size_t first_line_past_limit = 0;
@@ -186,7 +177,7 @@ ImportResult import_text(std::span<const std::uint8_t> input, const ImportOption
                      "a CR that is not followed by LF; lines must end with LF or CR LF");
     }
     if (b == kTab || !utf8) {
-      line.push_back(b == kTab ? kInputTab : b);
+      line.push(b, b == kTab);
       ++i, ++column;
       continue;
     }
@@ -208,10 +199,10 @@ ImportResult import_text(std::span<const std::uint8_t> input, const ImportOption
                      code_point_name(d.code_point) + " is the glyph of byte " + hex_byte(*stored) +
                          ", a line end, which cannot stand inside a line");
     }
-    line.push_back(*stored);
+    line.push(*stored, false);
     i += d.length, ++column;
   }
-  if (!line.empty()) end_line();
+  if (!line.bytes.empty()) end_line();
   const std::size_t lines = line_number - 1;
   if (lines == 0) {
     return failure(1, 1, "the text is empty; a packaged document needs at least one line");

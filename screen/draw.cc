@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "image/image_map.h"
+#include "image/markup.h"
 #include "image/text_bytes.h"
 
 namespace selfview {
@@ -12,8 +13,6 @@ namespace {
 using text_bytes::hex_digit_value;
 using text_bytes::kCr;
 using text_bytes::kLf;
-using text_bytes::kNumberSign;
-using text_bytes::kTilde;
 
 /// The attribute of the title and status rows.
 constexpr std::uint8_t kFrameAttribute = 0x0F;
@@ -65,27 +64,16 @@ void write_status_digits(ProgramSegment& segment, std::uint16_t first, std::uint
 /// Reads the line from `at` up to its next shown character, taking the markup on the way
 /// (a colour code sets current_attribute). Returns that character, or nothing at the line end.
 std::optional<std::uint8_t> next_shown(Viewer& v, const TextBounds& text, Address& at) {
-  while (true) {
-    if (!text.holds(at)) return std::nullopt;
-    const std::uint8_t b = v.segment.byte(at++);
-    if (is_line_end(b)) return std::nullopt;
-    if (b != kTilde) return b;
-    const std::uint8_t next = text.holds(at) ? v.segment.byte(at) : kCr;
-    if (next == kTilde) {
-      ++at;
-      return kTilde;
-    }
-    if (next == kNumberSign) {
-      // A bookmark marker: the number sign and the name byte after it, whatever it is.
-      at = text.holds(static_cast<Address>(at + 1)) ? static_cast<Address>(at + 2) : text.end;
-    } else if (hex_digit_value(next) >= 0) {
-      // A colour code. When the second byte is no digit nothing is taken, and the digit is read
-      // next as an ordinary character: only the tilde is lost.
-      at = parse_colour_code(v, at);
-    } else {
-      return kTilde;  // the byte after it is read afresh
-    }
+  const auto bytes = v.segment.bytes().first(text.end);
+  while (text.holds(at)) {
+    const Markup m = classify_markup(bytes, at);
+    if (m.kind == MarkupKind::line_end) break;
+    if (m.kind == MarkupKind::colour_code) parse_colour_code(v, static_cast<Address>(at + 1));
+    const std::uint8_t first = bytes[at];
+    at = static_cast<Address>(at + m.taken);
+    if (m.shown != 0) return first;
   }
+  return std::nullopt;
 }
 
 }  // namespace

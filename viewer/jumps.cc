@@ -3,6 +3,7 @@
 #include <array>
 #include <cstring>
 
+#include "image/markup.h"
 #include "image/text_bytes.h"
 #include "prompt/line_editor.h"
 #include "viewer/search.h"
@@ -10,7 +11,6 @@
 namespace selfview {
 namespace {
 
-using text_bytes::kNumberSign;
 using text_bytes::kTilde;
 constexpr std::uint8_t kSpace = ' ';
 constexpr int kMostLeadingSpaces = 3;
@@ -36,23 +36,23 @@ std::optional<int> parse_line_number(
 }
 
 std::optional<Address> scan_bookmark(const ProgramSegment& segment, Address p, std::uint8_t digit) {
-  const std::uint8_t* bytes = segment.bytes().data();
-  const Address end = search_stop(segment, p);
+  const auto line = segment.bytes().first(search_stop(segment, p));
   Address at = p;
-  while (at < end) {
-    const void* hit = std::memchr(bytes + at, kTilde, static_cast<std::size_t>(end - at));
+  while (at < line.size()) {
+    // Markup opens only at a tilde, so the bytes before the next one are passed over at once.
+    const void* hit = std::memchr(line.data() + at, kTilde, line.size() - at);
     if (!hit) return std::nullopt;
-    const auto tilde = static_cast<Address>(static_cast<const std::uint8_t*>(hit) - bytes);
-    const auto after = static_cast<Address>(tilde + 1);
-    if (after >= end) return std::nullopt;
-    if (bytes[after] != kNumberSign) {
-      at = static_cast<Address>(after + 1);  // a literal tilde, or a byte that opens nothing
-      continue;
+    at = static_cast<Address>(static_cast<const std::uint8_t*>(hit) - line.data());
+    const Markup m = classify_markup(line, at);
+    if (m.kind == MarkupKind::bookmark_marker) {
+      if (m.taken < kMarkupLength) return std::nullopt;  // no name before the line end
+      if (m.value == digit) return at;
+      // A name that is not the digit is read afresh: it may be the tilde of the next markup.
+      at = static_cast<Address>(at + m.taken - 1);
+    } else {
+      // Colour codes mean nothing here: their digits, which open nothing, are passed over.
+      at = static_cast<Address>(at + m.taken);
     }
-    const auto name = static_cast<Address>(after + 1);
-    if (name >= end) return std::nullopt;
-    if (bytes[name] == digit) return tilde;
-    at = name;
   }
   return std::nullopt;
 }
