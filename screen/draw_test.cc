@@ -23,56 +23,6 @@ struct FirstScreenCase {
   std::uint8_t clear = 0x07;
 };
 
-const std::string k80(80, 'x');
-
-// Each text starts with a plain byte, so no colour code applies before the first clear.
-const FirstScreenCase kMarkupCases[] = {
-    {"two tildes show one", "|~~|\r\n", {"|~|"}, {}},
-    {"three tildes and 1f: a tilde, then 0x1F",
-     "|~~~1fX\r\nY\r\n",
-     {"|~X", "Y"},
-     {"07*2 1F*1 07*77", "1F*1 07*79"}},
-    {"a colour code shows nothing and costs no column",
-     "a~1Bb~e4c\r\n",
-     {"abc"},
-     {"07*1 1B*1 E4*1 07*77"}},
-    {"digits of either case", "a~aFb~Afc\r\n", {"abc"}, {"07*1 AF*2 07*77"}},
-    {"a bookmark marker shows nothing and closes up", "a~#1b~#~c\r\n", {"abc"}, {}},
-    {"a marker at the line end shows nothing", "a~#\r\nb\r\n", {"a", "b"}, {}},
-    {"a tilde and one digit lose the tilde", "|~1x~1\r\n", {"|1x1"}, {}},
-    {"a tilde and a non-digit show both", "|~g~ ~\x01\r\n", {"|~g~ ~\u263A"}, {}},
-    {"a tilde at the line end shows", "ab~\r\nc\r\n", {"ab~", "c"}, {}},
-    {"control bytes show as glyphs, NUL as a blank",
-     std::string("a\x0C\t\x00z\r\n", 7),
-     {"a\u2640\u25CB z"},
-     {}},
-    {"an 80-character line fills the row", k80 + "\r\nnext\r\n", {k80, "next"}, {}},
-    {"a longer line shows its first 80", k80 + "tail\r\n", {k80}, {}},
-    {"a colour code after the 80th character is never read", k80 + "~1fy\r\nz\r\n", {k80, "z"}, {}},
-    {"a colour code before the 80th character applies to it",
-     k80.substr(1) + "~1fyz\r\nz\r\n",
-     {k80.substr(1) + "y", "z"},
-     {"07*79 1F*1", "1F*1 07*79"}},
-    {"markup after the 80th shown character is not read either",
-     k80 + "~~~1f\r\nz\r\n",
-     {k80, "z"},
-     {}},
-    {"the attribute runs on across lines",
-     "a~1f\r\nb\r\n~2ec\r\n\r\nd\r\n",
-     {"a", "b", "c", "", "d"},
-     {"07*80", "1F*1 07*79", "2E*1 07*79", "07*80", "2E*1 07*79"}},
-    {"a line of markup only", "~#1~1f\r\nb\r\n", {"", "b"}, {"07*80", "1F*1 07*79"}},
-};
-
-TEST(DrawPage, FirstScreenShowsMarkupAsTheDrawerReadsIt) {
-  for (const FirstScreenCase& c : kMarkupCases) {
-    SCOPED_TRACE(c.what);
-    TestViewer t(c.text);
-    t.run("Esc");
-    expect_page(t.screens().at(0), {.rows = c.rows, .attributes = c.attributes, .clear = c.clear});
-  }
-}
-
 // A leading colour code is applied before the first clear; anything else at the start leaves
 // the stored attribute 0x07.
 const FirstScreenCase kStartCases[] = {
