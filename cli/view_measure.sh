@@ -5,7 +5,7 @@
 # pseudo-terminal of its own, with TERM=xterm-256color.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-tools/setup.sh --measure
+tools/setup.sh build test measure
 
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "$(nproc)" --target selfview selfview_view_measure

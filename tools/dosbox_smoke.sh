@@ -9,7 +9,7 @@
 #   tools/dosbox_smoke.sh          exit code 0 when both match, 1 when one does not
 set -euo pipefail
 cd "$(dirname "$0")/.."
-tools/setup.sh --dosbox
+tools/setup.sh build test dosbox
 
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build --target selfview selfview_emu_screen >/dev/null

@@ -30,22 +30,27 @@ for text in examples/*.txt; do
 done
 printf 'AB\n\n' | build/selfview pack - -o "$corpus/packaged_file/seed-two-lines.EXE"
 
+targets=(packaged_file text_import)
 pids=()
-for target in packaged_file text_import; do
+for target in "${targets[@]}"; do
   build-fuzz/fuzz/${target}_fuzz -max_total_time="$seconds" -max_len=70000 -timeout=10 \
     -rss_limit_mb=2048 -artifact_prefix="build-fuzz/artifacts/$target-" "$corpus/$target" \
     >"build-fuzz/$target.log" 2>&1 &
   pids+=($!)
 done
-status=0
-for i in 0 1; do
-  target=$([ $i -eq 0 ] && echo packaged_file || echo text_import)
+passed=0
+failed=0
+for i in "${!targets[@]}"; do
+  target=${targets[$i]}
   if wait "${pids[$i]}"; then
     echo "fuzz: $target: $(grep -E '^Done|#[0-9]+.*DONE' "build-fuzz/$target.log" | tail -1)"
+    passed=$((passed + 1))
   else
     echo "fuzz: $target FAILED; its log is build-fuzz/$target.log:" >&2
     tail -40 "build-fuzz/$target.log" >&2
-    status=1
+    failed=$((failed + 1))
   fi
 done
-exit $status
+# The count that tools/test.sh adds to its own.
+echo "tests: $passed passed, $failed failed"
+((failed == 0))

@@ -1,28 +1,34 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that selfview needs to build and test. Runs apt-get only when a
-# package is missing, so a second run costs nothing.
+# Installs the Debian packages that selfview needs, by group; the one place that names them.
+# Runs apt-get only when a package is missing, so a second run costs nothing.
+#   tools/setup.sh [GROUP...]    without a group: build test bench fuzz, all that the tests need
 set -euo pipefail
 
-packages=(
-  cmake ninja-build g++          # the build
-  libgtest-dev libgmock-dev      # the tests
-  libbenchmark-dev               # the benchmarks
-  valgrind                       # instruction counts of the benchmarks (callgrind)
-  libncurses-dev                 # the terminal viewer
-  nasm                           # the 8086 viewer
-  libx86emu-dev                  # the emulator that checks the 8086 viewer
-  tmux                           # end-to-end tests of the terminal viewer
-  clang libclang-rt-14-dev       # fuzz targets (libFuzzer)
-  clang-format                   # the sources' format, checked by a test
-)
-# Only the DOSBox smoke test (tools/dosbox_smoke.sh) asks for these.
-if [[ "${1:-}" == "--dosbox" ]]; then
-  packages+=(dosbox xvfb xauth xdotool)
-fi
-# Only the terminal viewer's measurement beside less (cli/view_measure.sh) asks for these.
-if [[ "${1:-}" == "--measure" ]]; then
-  packages+=(hyperfine less)
-fi
+groups=("$@")
+((${#groups[@]})) || groups=(build test bench fuzz)
+packages=()
+for g in "${groups[@]}"; do
+  case "$g" in
+    build) # the program: compiler and build tools, the 8086 assembler, the terminal console
+      packages+=(cmake ninja-build g++ nasm libncurses-dev) ;;
+    test) # GoogleTest; the emulator that runs the 8086 viewer; tmux for the terminal tests;
+      # the source format; dpkg-buildflags, whose flags one test build uses
+      packages+=(libgtest-dev libgmock-dev libx86emu-dev tmux clang-format dpkg-dev) ;;
+    bench) # Google Benchmark, and callgrind's instruction counts
+      packages+=(libbenchmark-dev valgrind) ;;
+    fuzz) # libFuzzer
+      packages+=(clang libclang-rt-14-dev) ;;
+    package) # tools/package.sh: dpkg-shlibdeps for Depends, file for CPack to find it, lintian
+      packages+=(dpkg-dev file lintian) ;;
+    dosbox) # tools/dosbox_smoke.sh: DOSBox on a virtual display, driven by typed keys
+      packages+=(dosbox xvfb xauth xdotool) ;;
+    measure) # cli/view_measure.sh: the first frame's time beside less
+      packages+=(hyperfine less) ;;
+    *)
+      echo "setup: unknown group '$g'; the groups are build test bench fuzz package dosbox measure" >&2
+      exit 2 ;;
+  esac
+done
 
 missing=()
 for p in "${packages[@]}"; do
@@ -31,7 +37,9 @@ done
 if ((${#missing[@]})); then
   sudo=""
   [ "$(id -u)" -eq 0 ] || sudo=sudo
+  # Several scripts may set up at once: wait for the other's apt rather than fail.
+  apt=(apt-get -o DPkg::Lock::Timeout=600 -qq)
   echo "setup: installing ${missing[*]}" >&2
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  $sudo "${apt[@]}" update
+  $sudo env DEBIAN_FRONTEND=noninteractive "${apt[@]}" install -y --no-install-recommends "${missing[@]}"
 fi
