@@ -7,8 +7,8 @@
 
 #include "console/memory_console.h"
 #include "console/memory_dos_services.h"
+#include "core/viewer.h"
 #include "image/program_segment.h"
-#include "viewer/viewer.h"
 
 namespace selfview::bench {
 

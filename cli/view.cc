@@ -14,8 +14,8 @@
 #include "console/posix_dos_services.h"
 #include "console/terminal_colours.h"
 #include "console/terminal_console.h"
+#include "core/viewer.h"
 #include "image/program_segment.h"
-#include "viewer/viewer.h"
 #include "viewer/viewer_loop.h"
 
 namespace selfview::cli {

@@ -11,11 +11,11 @@
 #include "console/keyboard.h"
 #include "console/memory_console.h"
 #include "console/memory_dos_services.h"
+#include "core/viewer.h"
 #include "dos/code_region.h"
 #include "image/document_image.h"
 #include "image/image_map.h"
 #include "image/program_segment.h"
-#include "viewer/viewer.h"
 #include "viewer/viewer_loop.h"
 
 namespace selfview::emu {

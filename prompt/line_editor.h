@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
+#include "core/viewer.h"
 #include "image/program_segment.h"
-#include "viewer/viewer.h"
 
 namespace selfview {
 

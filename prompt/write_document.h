@@ -1,7 +1,7 @@
 // T: writes the whole stored text to a file or printer device.
 #pragma once
 
-#include "viewer/viewer.h"
+#include "core/viewer.h"
 
 namespace selfview {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "console/console.h"
-#include "viewer/viewer.h"
+#include "core/viewer.h"
 
 namespace selfview {
 

@@ -5,9 +5,9 @@
 #include <optional>
 #include <span>
 
+#include "core/viewer.h"
 #include "image/image_map.h"
 #include "image/program_segment.h"
-#include "viewer/viewer.h"
 
 namespace selfview {
 

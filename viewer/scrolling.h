@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "viewer/viewer.h"
+#include "core/viewer.h"
 
 namespace selfview {
 

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "core/viewer.h"
 #include "image/program_segment.h"
-#include "viewer/viewer.h"
 
 namespace selfview {
 

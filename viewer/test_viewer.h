@@ -12,9 +12,9 @@
 
 #include "console/dos_services.h"
 #include "console/memory_console.h"
+#include "core/viewer.h"
 #include "image/document_image.h"
 #include "image/program_segment.h"
-#include "viewer/viewer.h"
 
 namespace selfview::testing {
 

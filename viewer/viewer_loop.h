@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "viewer/viewer.h"
+#include "core/viewer.h"
 
 namespace selfview {
 

@@ -1,5 +1,7 @@
 // The viewer's world: its memory (the program segment holding the image), the console and the
-// DOS services. Every routine of the core takes it; nothing else is shared.
+// DOS services, and the points at which a command re-enters the loop. Every routine of the core
+// takes it; nothing else is shared. It lies below the drawing (screen/), the prompts (prompt/)
+// and the commands and the loop (viewer/), so that each of those includes only the ones before.
 #pragma once
 
 #include <cstdint>
