@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cctype>
+#include <charconv>
 #include <utility>
 
 namespace selfview::keyboard {
@@ -65,13 +66,15 @@ std::optional<Keystroke> plain_key(std::string_view name) {
   for (const NamedKey& k : kNamedKeys) {
     if (k.name == name) return k.key;
   }
-  if (name.size() >= 2 && name[0] == 'F') {
+  // F and a number from 1 to 10 without a leading zero; from_chars refuses a number too large
+  // for an int instead of letting it wrap round to a small one.
+  if (name.size() >= 2 && name[0] == 'F' && name[1] != '0') {
+    const std::string_view digits = name.substr(1);
     int n = 0;
-    for (const char c : name.substr(1)) {
-      if (!std::isdigit(static_cast<unsigned char>(c))) return std::nullopt;
-      n = n * 10 + (c - '0');
+    const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), n);
+    if (ec == std::errc{} && end == digits.data() + digits.size() && n >= 1 && n <= 10) {
+      return function_key(n);
     }
-    if (n >= 1 && n <= 10 && name[1] != '0') return function_key(n);
   }
   return std::nullopt;
 }

@@ -29,7 +29,8 @@ TEST(Keyboard, NamesGiveTheBiosPairOfAPcKeyboard) {
     ASSERT_TRUE(key.has_value());
     EXPECT_EQ(*key, c.key);
   }
-  for (const char* bad : {"F11", "F0", "F01", "Ctrl+", "Hyper+A", "PageDown", "Alt+1", ""}) {
+  for (const char* bad : {"F11", "F0", "F01", "F-1", "F+1", "F4294967297", "F99999999999999999999",
+                          "Ctrl+", "Hyper+A", "PageDown", "Alt+1", ""}) {
     SCOPED_TRACE(bad);
     EXPECT_FALSE(key_by_name(bad).has_value());
   }
