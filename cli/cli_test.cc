@@ -1,8 +1,11 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -14,6 +17,7 @@
 #include "cli/load_document.h"
 #include "cli/pack.h"
 #include "cli/unpack.h"
+#include "cli/view.h"
 #include "dos/code_region.h"
 #include "image/packaged_file.h"
 
@@ -153,6 +157,143 @@ TEST_F(CliTest, OutputReplacesAFileButWritesThroughLinksAndIntoPipes) {
   EXPECT_EQ(std::string(got), "piped");
   EXPECT_TRUE(fs::is_fifo(path("pipe")));
   EXPECT_EQ(files(), (std::vector<std::string>{"doc.exe", "link.exe", "pipe"}));
+}
+
+TEST_F(CliTest, OutputMakesTheFileThatADanglingLinkNamesAndRefusesALoop) {
+  fs::create_symlink("made.exe", path("dangling.exe"));
+  EXPECT_EQ(write_file_atomically(path("dangling.exe"), bytes("new")), std::nullopt);
+  EXPECT_TRUE(fs::is_symlink(path("dangling.exe")));
+  EXPECT_EQ(read("made.exe"), "new");
+
+  // A chain through another folder: the last link's target is relative to its own folder.
+  fs::create_directory(path("sub"));
+  fs::create_symlink("../final.exe", path("sub/hop.exe"));
+  fs::create_symlink("sub/hop.exe", path("chain.exe"));
+  EXPECT_EQ(write_file_atomically(path("chain.exe"), bytes("far")), std::nullopt);
+  EXPECT_EQ(read("final.exe"), "far");
+
+  fs::create_symlink("loop-b", path("loop-a"));
+  fs::create_symlink("loop-a", path("loop-b"));
+  EXPECT_EQ(write_file_atomically(path("loop-a"), bytes("x")),
+            "it is a symbolic link that loops (or a chain of more than 40 links); point it at "
+            "a file");
+  EXPECT_TRUE(fs::is_symlink(path("loop-a")));
+  EXPECT_EQ(files(), (std::vector<std::string>{"chain.exe", "dangling.exe", "final.exe", "loop-a",
+                                               "loop-b", "made.exe", "sub"}));
+}
+
+TEST_F(CliTest, OutputToAPipeThatNoProcessReadsFailsAtOnce) {
+  ASSERT_EQ(::mkfifo(path("pipe").c_str(), 0600), 0);
+  write("in.txt", "x\n");
+  const Run r = run(run_pack, {path("in.txt"), "-o", path("pipe")});
+  EXPECT_EQ(r.code, kExitError);
+  EXPECT_EQ(r.err,
+            path("pipe") + ": error: cannot write: cannot open it: no process reads from it\n");
+}
+
+// Points standard input or output at a file while it lives, as a shell's "<" or ">>" does.
+class Redirected {
+ public:
+  Redirected(int standard_fd, const std::string& path, int flags)
+      : standard_fd_(standard_fd), saved_(::dup(standard_fd)) {
+    const int fd = ::open(path.c_str(), flags);
+    EXPECT_GE(fd, 0);
+    ::dup2(fd, standard_fd_);
+    ::close(fd);
+  }
+  ~Redirected() {
+    ::dup2(saved_, standard_fd_);
+    ::close(saved_);
+  }
+  Redirected(const Redirected&) = delete;
+  Redirected& operator=(const Redirected&) = delete;
+
+ private:
+  int standard_fd_;
+  int saved_;
+};
+
+TEST_F(CliTest, StandardInputAndOutputAreNeverTheFileWrittenOver) {
+  const std::string text = "notes\n";
+  const std::string document = packaged("x\r\n", {});
+  struct Case {
+    CommandMain command;
+    std::vector<std::string> args;
+    std::string file;  // what standard input or output is
+    int standard_fd;   // which of them
+    std::string err;   // "" for view, whose T command fails in silence
+  };
+  const Case cases[] = {
+      {run_pack,
+       {"-", "-o", path("notes.txt")},
+       "notes.txt",
+       STDIN_FILENO,
+       path("notes.txt") +
+           ": error: this is the input file itself; choose another output name with -o\n"},
+      {run_unpack,
+       {"-", "-o", path("u.EXE")},
+       "u.EXE",
+       STDIN_FILENO,
+       path("u.EXE") + ": error: this is the packaged document itself; choose another output "
+                       "name with -o\n"},
+      {run_view, {"-", "--keys", "t p . E X E Enter Esc", "--dump"}, "p.EXE", STDIN_FILENO, ""},
+      {run_unpack,
+       {path("u.EXE")},
+       "u.EXE",
+       STDOUT_FILENO,
+       "<stdout>: error: this is the packaged document itself; choose another output name "
+       "with -o\n"},
+      {run_pack,
+       {path("notes.txt"), "-o", "-"},
+       "notes.txt",
+       STDOUT_FILENO,
+       "<stdout>: error: this is the input file itself; choose another output name with -o\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file + " " + c.args[0]);
+    write("notes.txt", text);
+    write("u.EXE", document);
+    write("p.EXE", document);
+    const std::string before = read(c.file);
+    Run r{};
+    {
+      const Redirected redirected(c.standard_fd, path(c.file),
+                                  c.standard_fd == STDIN_FILENO ? O_RDONLY : O_WRONLY | O_APPEND);
+      r = run(c.command, c.args, c.standard_fd == STDIN_FILENO ? before : "");
+    }
+    EXPECT_EQ(r.code, c.err.empty() ? kExitOk : kExitError);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(read(c.file), before);
+  }
+}
+
+// A signal that ends pack while it writes takes the temporary file with it and leaves the old
+// target as it was. The write is made long (a large output on a slow fsync) so that the signal
+// surely lands inside it.
+TEST_F(CliTest, ASignalDuringTheWriteRemovesTheTemporaryFile) {
+  const std::vector<std::uint8_t> large(64u << 20, 'x');
+  for (const int signal_number : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(signal_number);
+    write("target.EXE", "old");
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      write_file_atomically(path("target.EXE"), large);
+      ::_exit(0);
+    }
+    const std::string temporary = path(".target.EXE.tmp-" + std::to_string(child) + "-0");
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!fs::exists(temporary) && std::chrono::steady_clock::now() < deadline) {
+    }
+    ASSERT_TRUE(fs::exists(temporary)) << "the child never began its write";
+    ::kill(child, signal_number);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the write ended before the signal came";
+    EXPECT_EQ(WTERMSIG(status), signal_number);
+    EXPECT_EQ(read("target.EXE"), "old");
+    EXPECT_EQ(files(), std::vector<std::string>{"target.EXE"});
+  }
 }
 
 TEST_F(CliTest, PackFromStandardInputIsTitledWithTheOutputName) {

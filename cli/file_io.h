@@ -29,8 +29,10 @@ Input read_input(const std::string& path, std::istream& in);
 /// Writes bytes to path through a new file beside it (".NAME.tmp-PID-N" in the same directory),
 /// flushed to disk and then renamed over path, so path holds either its old content or all of
 /// the new. A file replaced keeps its permissions; a symbolic link keeps pointing at the file it
-/// names, which is the one replaced; a device or pipe (/dev/null, a FIFO) is written directly.
-/// Returns a sentence on failure, after removing the temporary file.
+/// names, which is the one replaced or made (a link that loops is refused); a device or pipe
+/// (/dev/null, a FIFO) is written directly, and a pipe that no process reads is refused rather
+/// than waited on. SIGTERM, SIGINT or SIGHUP during the write remove the temporary file before
+/// they end the program. Returns a sentence on failure, after removing the temporary file.
 std::optional<std::string> write_file_atomically(const std::string& path,
                                                  std::span<const std::uint8_t> bytes);
 
@@ -38,8 +40,10 @@ std::optional<std::string> write_file_atomically(const std::string& path,
 std::optional<std::string> write_output(const std::string& path,
                                         std::span<const std::uint8_t> bytes, std::ostream& out);
 
-/// Whether a and b name the same existing file.
-bool same_file(const std::string& a, const std::string& b);
+/// Whether writing output would write over input: both name the same existing regular file,
+/// however it is reached ("-" is standard input for the input, standard output for the output;
+/// a link is followed).
+bool same_file(const std::string& input, const std::string& output);
 
 /// The last component of a path: "dir/notes.txt" gives "notes.txt".
 std::string base_name(const std::string& path);

@@ -111,9 +111,9 @@ int run_pack(std::span<const std::string_view> args, Streams& io) {
       output_option ? std::string(*output_option) : default_output_name(input_path);
   const std::string name = from_stdin ? std::string(kStdinName) : input_path;
   const bool to_stdout = output == "-";
-  if (!from_stdin && !to_stdout && same_file(input_path, output)) {
-    io.err << output << ": error: this is the input file itself; choose another output name "
-           << "with -o\n";
+  if (same_file(input_path, output)) {
+    io.err << (to_stdout ? std::string(kStdoutName) : output)
+           << ": error: this is the input file itself; choose another output name with -o\n";
     return kExitError;
   }
 

@@ -36,11 +36,11 @@ int run_unpack(std::span<const std::string_view> args, Streams& io) {
   const Arguments arguments(args, kOptions);
   if (auto done = begin_command(arguments, "unpack", kHelp, "packaged document", io)) return *done;
   const std::string input(arguments.operands()[0]);
-  const auto output_option = arguments.value("output");
-  if (output_option && *output_option != "-" && input != "-" &&
-      same_file(input, std::string(*output_option))) {
-    io.err << *output_option << ": error: this is the packaged document itself; choose another "
-           << "output name with -o\n";
+  const std::string output(arguments.value("output").value_or("-"));
+  if (same_file(input, output)) {
+    io.err << (output == "-" ? std::string(kStdoutName) : output)
+           << ": error: this is the packaged document itself; choose another output name with "
+           << "-o\n";
     return kExitError;
   }
   const LoadedDocument document = load_packaged_document(input, io.in);
@@ -70,7 +70,6 @@ int run_unpack(std::span<const std::string_view> args, Streams& io) {
     const std::string utf8 = cp437_to_utf8(stored);
     bytes.assign(utf8.begin(), utf8.end());
   }
-  const std::string output(arguments.value("output").value_or("-"));
   if (auto problem = write_output(output, bytes, io.out)) {
     io.err << (output == "-" ? std::string(kStdoutName) : output)
            << ": error: cannot write: " << *problem << "\n";

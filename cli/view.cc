@@ -45,7 +45,6 @@ constexpr std::string_view kHelp =
     "Exit status: 0 shown, 2 error, 128+N when ended by signal N.\n";
 
 constexpr std::string_view kDumpOption = "--dump";
-constexpr std::string_view kStandardInput = "-";  // FILE that names standard input
 constexpr int kSignalExitBase = 128;
 
 enum class DumpFormat { text, ansi };
@@ -73,7 +72,8 @@ class ShownFileGuard : public DosServices {
 
  private:
   bool is_shown(std::string_view name) const {
-    return shown_ != kStandardInput && same_file(std::string(name), shown_);
+    // A T name is always a path: "-" is the file of that name, not standard output.
+    return same_file(shown_, name == "-" ? "./-" : std::string(name));
   }
 
   DosServices& dos_;
