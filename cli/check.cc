@@ -6,6 +6,7 @@
 
 #include "cli/load_document.h"
 #include "console/console.h"
+#include "dos/code_region.h"
 #include "image/markup.h"
 #include "image/packaged_file.h"
 #include "image/program_segment.h"
@@ -47,6 +48,9 @@ constexpr std::string_view kHelp =
     "  -h, --help                           show this help\n"
     "\n"
     "Exit status: 0 clean, 1 warnings, 2 error (an unreadable or damaged file).\n";
+
+/// File offset of image offset 0: the MZ header comes first.
+constexpr std::uint32_t kImageStart = mz::kHeaderSize;
 
 std::string byte_name(std::uint8_t b) {
   static constexpr char kDigits[] = "0123456789ABCDEF";
@@ -256,6 +260,18 @@ CheckReport check_document(std::span<const std::uint8_t> image) {
     }
   }
 
+  // What no check can prove: that the 8086 code, the banner and the fixed data are the ones
+  // this selfview writes. A difference means the file was changed or made by another tool.
+  for (const FixedPartDifference& d : fixed_part_differences(image, viewer_code_region())) {
+    report.warnings.push_back(
+        {kWholeDocument, std::string(d.part) + " differs from what this selfview writes in " +
+                             std::to_string(d.bytes) + (d.bytes == 1 ? " byte" : " bytes") +
+                             ", first at file offset " + hex(d.first_image_offset + kImageStart) +
+                             " (in " + d.region +
+                             "): the file was changed after it was made, or made by another "
+                             "tool or version, and its DOS program may not work as this one"});
+  }
+
   for (std::size_t k = 0; k < kBookmarkDigits.size(); ++k) {
     for (const auto& [at, line] : reached[k]) {
       report.bookmarks.push_back(
@@ -280,7 +296,13 @@ int run_check(std::span<const std::string_view> args, Streams& io) {
     return kExitError;
   }
   const std::string name = path == "-" ? std::string(kStdinName) : path;
-  const CheckReport report = check_document(document.image);
+  CheckReport report = check_document(document.image);
+  for (const std::string& difference : document.header_differences) {
+    report.warnings.push_back(
+        {kWholeDocument, "the header's " + difference +
+                             "; DOS loads the file the same, but it was changed "
+                             "after it was made, or made by another tool"});
+  }
   const auto at = [&](const TextPlace& p) {
     if (p.line == 0) return name + ": ";
     return name + ":" + std::to_string(p.line) + ":" + std::to_string(p.column) + ": ";

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 
@@ -157,9 +158,82 @@ TEST(Check, ReadsAPackagedDocumentLikeTheTextItHolds) {
   EXPECT_EQ(check(text, {"--tab-size", "2"}).out, warning(10));
 }
 
+// What the loader cannot check, check compares with what this selfview writes: the banner, the
+// code region, the fixed data and the header words that DOS does not need. One warning for each
+// part that differs, naming its first differing byte.
+TEST(Check, WarnsOfAFixedPartOrHeaderThatThisSelfviewDidNotWrite) {
+  const std::string good = packaged("x\r\n");
+  const std::string tail =
+      " the file was changed after it was made, or made by another tool or version, and its DOS "
+      "program may not work as this one\n";
+  struct Case {
+    const char* what;
+    std::vector<std::pair<std::size_t, char>> changes;  // file offset, new byte
+    std::string warnings;
+  };
+  const Case cases[] = {
+      {"one code byte",
+       {{0x40 + 0x0200, '\x90'}},
+       "<stdin>: warning: the code region differs from what this selfview writes in 1 byte, first "
+       "at file offset 0x0240 (in code_region):" +
+           tail},
+      {"the dispatch table and a notice byte",
+       {{0x40 + 0x056C, 0}, {0x40 + 0x056D, 0}, {0x40 + 0x0010, 'Q'}},
+       "<stdin>: warning: the entry pair and banner differs from what this selfview writes in 1 "
+       "byte, first at file offset 0x0050 (in notice_area):" +
+           tail +
+           "<stdin>: warning: the code region differs from what this selfview writes in 2 bytes, "
+           "first at file offset 0x05AC (in dispatch_table):" +
+           tail},
+      {"a prompt and top_line",
+       {{0x40 + 0x0B99, 'e'}, {0x40 + 0x0BE9, 1}},
+       "<stdin>: warning: the fixed data differs from what this selfview writes in 1 byte, first "
+       "at "
+       "file offset 0x0BD9 (in find_prompt):" +
+           tail +
+           "<stdin>: warning: the DocumentHeader differs from what this selfview writes in 1 byte, "
+           "first at file offset 0x0C29 (in top_line):" +
+           tail},
+      {"the unchecked header words",
+       {{0x0C, 0}, {0x12, 1}, {0x18, 0x1C}, {0x1A, 2}, {0x30, 7}},
+       "<stdin>: warning: the header's e_maxalloc (file offset 0x0C) is 0xFF00, not the 0xFFFF "
+       "that this selfview writes; DOS loads the file the same, but it was changed after it was "
+       "made, or made by another tool\n"
+       "<stdin>: warning: the header's e_csum (file offset 0x12) is 0x0001, not the 0x0000 that "
+       "this selfview writes; DOS loads the file the same, but it was changed after it was made, "
+       "or made by another tool\n"
+       "<stdin>: warning: the header's e_lfarlc (file offset 0x18) is 0x001C, not the 0x0040 "
+       "that this selfview writes; DOS loads the file the same, but it was changed after it was "
+       "made, or made by another tool\n"
+       "<stdin>: warning: the header's e_ovno (file offset 0x1A) is 0x0002, not the 0x0000 that "
+       "this selfview writes; DOS loads the file the same, but it was changed after it was made, "
+       "or made by another tool\n"
+       "<stdin>: warning: the header's zero fill (file offsets 0x1C to 0x3F) holds "
+       "0x07 at file offset 0x30; DOS loads the file the same, but it was changed after it was "
+       "made, or made by another tool\n"},
+  };
+  EXPECT_EQ(check(good).out, "<stdin>: 1 line, 0 warnings, 0 bookmarks\n");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string file = good;
+    for (const auto& [at, byte] : c.changes)
+      file[at] = byte;
+    const Outcome r = check(file);
+    EXPECT_EQ(r.code, kExitWarnings);
+    const auto count = std::count(c.warnings.begin(), c.warnings.end(), '\n');
+    EXPECT_EQ(r.out, c.warnings + "<stdin>: 1 line, " + std::to_string(count) +
+                         (count == 1 ? " warning" : " warnings") + ", 0 bookmarks\n");
+    EXPECT_EQ(r.err, "");
+  }
+}
+
 TEST(Check, RefusesWhatItCannotRead) {
   std::string file = packaged("x\r\n");
   file.pop_back();
+  // The search field's maximum length raised from 63 to 255: typing would run over the
+  // DocumentHeader.
+  std::string wide_field = packaged("x\r\n");
+  wide_field[0x40 + 0x0B00] = '\xFF';
   struct Case {
     std::string input;
     std::string err;
@@ -169,6 +243,10 @@ TEST(Check, RefusesWhatItCannotRead) {
        "<stdin>: error: not a sound packaged document: e_cblp (file offset 0x02) is 60, but the "
        "file is 3131 bytes long, which makes it 59: the file was cut short or has bytes after its "
        "image\n"},
+      {wide_field,
+       "<stdin>: error: not a sound packaged document: bad document image: rule 1: the maximum "
+       "length of search_field (image offset 0x0B00) is 255, but the field has room for 63 "
+       "characters\n"},
       {"ok\n\xFF\n",
        "<stdin>:2:1: error: invalid UTF-8: byte 0xFF cannot start a UTF-8 character; "
        "if the text is in code page 437, use --cp437\n"},

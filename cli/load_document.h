@@ -17,6 +17,9 @@ struct LoadedDocument {
   std::vector<std::uint8_t> image;
   /// Whether the file was a packaged document (else a plain text packed in memory).
   bool packaged = false;
+  /// For a packaged document, a sentence for each header word that DOS does not need but that
+  /// differs from what pack writes (see unchecked_header_differences).
+  std::vector<std::string> header_differences;
   /// Why there is no image: one line that starts with the file's name.
   std::optional<std::string> error;
 };

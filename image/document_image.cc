@@ -60,6 +60,10 @@ static_assert(kStatusTemplate.substr(kColDigitsFirst, kColDigitCount) == "000");
 constexpr std::uint8_t kCommandKeys[] = {0x4B, 0x4D, 0x47, 0x4F, 0x01, 0x49, 0x51,
                                          0x50, 0x48, 0x14, 0x21, 0x2E, 0x31};
 static_assert(sizeof kCommandKeys == command_key_table.size);
+/// Esc, the key that leaves the viewer, and its command index.
+constexpr std::uint8_t kEscScanCode = 0x01;
+constexpr long kEscCommandIndex = 4;
+static_assert(kCommandKeys[kEscCommandIndex] == kEscScanCode);
 
 constexpr std::uint8_t kStartAttribute = 0x07;
 constexpr std::uint8_t kReservedBlank = 0x20;
@@ -97,20 +101,57 @@ class ImageWriter {
   std::vector<std::uint8_t>& image_;
 };
 
-std::string hex(std::uint32_t value) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
-  std::string out = "0x0000";
-  for (int i = 5; i >= 2; --i, value >>= 4)
-    out[static_cast<std::size_t>(i)] = kDigits[value & 0xF];
-  return out;
-}
-
 std::string where(std::size_t text_offset) {
   return "text byte " + std::to_string(text_offset) + " (image offset " +
          std::to_string(kFixedPartSize + text_offset) + ")";
 }
 
+// The fixed data that the viewer core trusts, as it indexes by it: each input field's maximum
+// length (the editor writes that many content bytes and a terminator, so a larger one would run
+// over the data after the field), the length of the search text kept from an earlier find (the
+// next find compares that many bytes of the search field), and the place of Esc's scan code in
+// the key table (the only key that leaves the viewer). Nothing when all hold.
+std::optional<ImageProblem> check_trusted_fixed_data(std::span<const std::uint8_t> image) {
+  const auto where_in = [](const Region& region) {
+    return std::string(region.name) + " (image offset " + hex(region.image_offset()) + ")";
+  };
+  for (const Region& field : {file_name_field, search_field, line_number_field}) {
+    const std::uint8_t max = image[field.image_offset()];
+    const auto room = static_cast<std::uint8_t>(field.size - 2);
+    if (max > room) {
+      return ImageProblem{1, "rule 1: the maximum length of " + where_in(field) + " is " +
+                                 std::to_string(max) + ", but the field has room for " +
+                                 std::to_string(room) + " characters"};
+    }
+  }
+  const std::uint16_t kept = static_cast<std::uint16_t>(
+      image[search_length.image_offset()] | image[search_length.image_offset() + 1] << 8);
+  const std::uint8_t search_max = image[search_field.image_offset()];
+  if (kept > 0 && kept >= search_max) {
+    return ImageProblem{1, "rule 1: " + where_in(search_length) + " is " + std::to_string(kept) +
+                               ", but a search text in search_field is shorter than its " +
+                               std::to_string(search_max) + " characters"};
+  }
+  const auto keys = image.subspan(command_key_table.image_offset(), command_key_table.size);
+  const auto esc = std::find(keys.begin(), keys.end(), kEscScanCode);
+  if (esc - keys.begin() != kEscCommandIndex) {
+    return ImageProblem{1, "rule 1: " + where_in(command_key_table) +
+                               " must hold Esc's scan code 0x01 first at position " +
+                               std::to_string(kEscCommandIndex) +
+                               ", or no key would leave the viewer"};
+  }
+  return std::nullopt;
+}
+
 }  // namespace
+
+std::string hex(std::uint32_t value) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string out = "0x0000";
+  for (std::size_t i = 5; i >= 2; --i, value >>= 4)
+    out[i] = kDigits[value & 0xF];
+  return out;
+}
 
 std::optional<ImageProblem> check_text(std::span<const std::uint8_t> text) {
   if (text.empty()) return ImageProblem{2, "rule 2: the text is empty"};
@@ -196,6 +237,7 @@ std::optional<ImageProblem> validate_image(std::span<const std::uint8_t> image) 
                                " bytes, shorter than its fixed part of " +
                                std::to_string(kFixedPartSize)};
   }
+  if (auto problem = check_trusted_fixed_data(image)) return problem;
   const auto word_at = [&](std::size_t offset) {
     return static_cast<std::uint16_t>(image[offset] | image[offset + 1] << 8);
   };
@@ -242,6 +284,50 @@ std::optional<ImageProblem> validate_image(std::span<const std::uint8_t> image) 
     }
   }
   return std::nullopt;
+}
+
+std::vector<FixedPartDifference> fixed_part_differences(
+    std::span<const std::uint8_t> image, std::span<const std::uint8_t, kCodeRegionSize> code) {
+  std::vector<std::uint8_t> expected =
+      build_fixed_part(code, image.subspan<title_row.image_offset(), title_row.size>());
+  for (const Region& word : {text_length, line_entry_count, line_table}) {
+    std::copy_n(image.begin() + word.image_offset(), word.size,
+                expected.begin() + word.image_offset());
+  }
+  struct Part {
+    const char* name;
+    Address from, to;
+  };
+  static constexpr Part kParts[] = {
+      {"the entry pair and banner", entry_pair.address, code_region.address},
+      {"the code region", code_region.address, code_region.end()},
+      {"the fixed data", fixed_data.address, fixed_data.end()},
+      {"the DocumentHeader", document_header.address, kTextStart},
+  };
+  // The smallest named region that holds an address: a field rather than the part around it.
+  const auto region_at = [](Address a) {
+    const Region* best = nullptr;
+    for (const Region& r : kRegions) {
+      if (a >= r.address && a < r.end() && (best == nullptr || r.size < best->size)) best = &r;
+    }
+    return best->name;
+  };
+  std::vector<FixedPartDifference> found;
+  for (const Part& part : kParts) {
+    std::optional<Address> first;
+    std::size_t count = 0;
+    for (Address a = part.from; a < part.to; ++a) {
+      const std::size_t at = a - kImageBase;
+      if (image[at] == expected[at]) continue;
+      if (!first) first = a;
+      ++count;
+    }
+    if (first) {
+      found.push_back(
+          {part.name, static_cast<std::uint16_t>(*first - kImageBase), region_at(*first), count});
+    }
+  }
+  return found;
 }
 
 std::span<const std::uint8_t, kCodeRegionSize> blank_code_region() {

@@ -33,6 +33,9 @@ constexpr std::uint32_t image_size_for(std::uint32_t text_length, std::uint32_t 
   return image_map::kFixedPartSize + text_length + 2 * (line_count + 1);
 }
 
+/// A 16-bit value as the messages about images show it: "0x" and four hexadecimal digits.
+std::string hex(std::uint32_t value);
+
 /// A broken rule: its number and a sentence that says where it broke.
 struct ImageProblem {
   int rule;
@@ -53,10 +56,30 @@ std::vector<std::uint8_t> build_image(std::span<const std::uint8_t> text,
                                       std::span<const std::uint8_t, kCodeRegionSize> code,
                                       std::span<const std::uint8_t, kTitleRowSize> title_row);
 
-/// Checks an image against the text, LineTable and size rules (2 to 6). The code region and the
-/// fixed data are not examined, so an image made by another tool that obeys the layout passes.
+/// Checks an image against the text, LineTable and size rules (2 to 6), and against the part of
+/// rule 1 that the viewer core relies on: each input field's maximum length within its room, a
+/// kept search length shorter than the search field, and Esc at its place in the key table. The
+/// code region and the rest of the fixed data are not examined, so an image made by another
+/// tool that obeys the layout passes (fixed_part_differences tells how it differs from ours).
 /// Reads nothing outside the span, whatever it holds.
 std::optional<ImageProblem> validate_image(std::span<const std::uint8_t> image);
+
+/// Where one part of an image's fixed part differs from the fixed part that build_fixed_part
+/// makes: the part (banner, code region, fixed data, DocumentHeader), the first differing byte,
+/// the named region that holds it, and how many bytes of the part differ.
+struct FixedPartDifference {
+  const char* part;
+  std::uint16_t first_image_offset;
+  const char* region;
+  std::size_t bytes;
+};
+
+/// Compares the fixed part of an image (at least kFixedPartSize bytes) with the one that
+/// build_fixed_part makes from this code region and the image's own title row. The title row
+/// and the DocumentHeader's three words about the text are not compared, as they belong to the
+/// document. One entry for each part that differs, in the order of the image.
+std::vector<FixedPartDifference> fixed_part_differences(
+    std::span<const std::uint8_t> image, std::span<const std::uint8_t, kCodeRegionSize> code);
 
 /// A code region of zeros with the dispatch table empty and insert_mode 0, for images that carry
 /// no 8086 viewer (the viewer core never runs the code region).

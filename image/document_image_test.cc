@@ -180,6 +180,31 @@ TEST(ValidateImage, NamesTheRuleAndPlaceOfEachDamage) {
       {"LF without CR",
        [](auto& i) { i[kFixedPartSize + 8] = 'x'; },
        {2, "rule 2: LF without CR at text byte 9 (image offset 3070), line 3"}},
+      {"file_name_field longer than its room",
+       [](auto& i) { i[file_name_field.image_offset()] = 65; },
+       {1,
+        "rule 1: the maximum length of file_name_field (image offset 0x09F7) is 65, but the "
+        "field has room for 64 characters"}},
+      {"line_number_field longer than its room",
+       [](auto& i) { i[line_number_field.image_offset()] = 5; },
+       {1,
+        "rule 1: the maximum length of line_number_field (image offset 0x0B92) is 5, but the "
+        "field has room for 4 characters"}},
+      {"a kept search text as long as the field",
+       [&](auto& i) { put_word(i, search_length.image_offset(), 63); },
+       {1,
+        "rule 1: search_length (image offset 0x0AFE) is 63, but a search text in search_field "
+        "is shorter than its 63 characters"}},
+      {"Esc after another key of the same scan code",
+       [](auto& i) { i[command_key_table.image_offset()] = 0x01; },
+       {1,
+        "rule 1: command_key_table (image offset 0x0AA0) must hold Esc's scan code 0x01 first "
+        "at position 4, or no key would leave the viewer"}},
+      {"no Esc",
+       [](auto& i) { i[command_key_table.image_offset() + 4] = 0x02; },
+       {1,
+        "rule 1: command_key_table (image offset 0x0AA0) must hold Esc's scan code 0x01 first "
+        "at position 4, or no key would leave the viewer"}},
       {"a LineTable entry off",
        [&](auto& i) { put_word(i, kFixedPartSize + 10 + 4, 0x0CFA); },
        {5, "rule 5: LineTable entry 2 is 0x0CFA, but line 2 starts at 0x0CFB"}},

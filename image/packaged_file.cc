@@ -18,14 +18,6 @@ void put_word(std::span<std::uint8_t> bytes, const Field& f, std::uint32_t value
   bytes[f.offset + 1u] = static_cast<std::uint8_t>(value >> 8);
 }
 
-std::string hex(std::uint32_t value) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
-  std::string out = "0x0000";
-  for (std::size_t i = 5; i >= 2; --i, value >>= 4)
-    out[i] = kDigits[value & 0xF];
-  return out;
-}
-
 std::string field_name(const Field& f) {
   return std::string(f.name) + " (file offset " + hex(f.offset).erase(2, 2) + ")";
 }
@@ -110,6 +102,25 @@ std::optional<std::string> validate_packaged_file(std::span<const std::uint8_t> 
   }
   if (auto problem = validate_image(image)) return "bad document image: " + problem->message;
   return std::nullopt;
+}
+
+std::vector<std::string> unchecked_header_differences(std::span<const std::uint8_t> file) {
+  const auto expected = mz_header(file.size() - kHeaderSize);
+  std::vector<std::string> found;
+  for (const Field& field : {e_maxalloc, e_csum, e_lfarlc, e_ovno}) {
+    if (word_at(file, field) != word_at(expected, field)) {
+      found.push_back(field_name(field) + " is " + hex(word_at(file, field)) + ", not the " +
+                      hex(word_at(expected, field)) + " that this selfview writes");
+    }
+  }
+  for (std::size_t at = kZeroFillStart; at < kHeaderSize; ++at) {
+    if (file[at] != 0) {
+      found.push_back("zero fill (file offsets 0x1C to 0x3F) holds " + hex(file[at]).erase(2, 2) +
+                      " at file offset " + hex(static_cast<std::uint32_t>(at)).erase(2, 2));
+      break;
+    }
+  }
+  return found;
 }
 
 std::span<const std::uint8_t> image_of(std::span<const std::uint8_t> file) {

@@ -69,6 +69,12 @@ std::vector<std::uint8_t> packaged_file(std::span<const std::uint8_t> image);
 /// sentence naming the field or the byte that is wrong. Reads nothing outside the span.
 std::optional<std::string> validate_packaged_file(std::span<const std::uint8_t> file);
 
+/// The header words that validate_packaged_file leaves unchecked, because DOS loads the file
+/// the same whatever they hold (e_maxalloc, e_csum, e_lfarlc, e_ovno and the zero fill): a
+/// sentence for each that differs from what mz_header writes. For a file that
+/// validate_packaged_file accepted.
+std::vector<std::string> unchecked_header_differences(std::span<const std::uint8_t> file);
+
 /// The image inside a packaged file that validate_packaged_file accepted.
 std::span<const std::uint8_t> image_of(std::span<const std::uint8_t> file);
 
