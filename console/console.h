@@ -6,10 +6,9 @@
 
 #include <cstdint>
 
-namespace selfview {
+#include "image/screen_layout.h"
 
-inline constexpr int kScreenRows = 25;
-inline constexpr int kScreenColumns = 80;
+namespace selfview {
 
 struct Cursor {
   std::uint8_t row = 0;

@@ -8,34 +8,13 @@
 #include <vector>
 
 #include "console/console.h"
+#include "image/key_codes.h"
 
 namespace selfview::keyboard {
 
-// Scan codes of the keys without a character, and of the keys the line editor tests.
-inline constexpr std::uint8_t kScanEsc = 0x01;
-inline constexpr std::uint8_t kScanBackspace = 0x0E;
-inline constexpr std::uint8_t kScanTab = 0x0F;
-inline constexpr std::uint8_t kScanEnter = 0x1C;
-inline constexpr std::uint8_t kScanSpace = 0x39;
-inline constexpr std::uint8_t kScanF1 = 0x3B;
-inline constexpr std::uint8_t kScanF10 = 0x44;
-inline constexpr std::uint8_t kScanHome = 0x47;
-inline constexpr std::uint8_t kScanUp = 0x48;
-inline constexpr std::uint8_t kScanPgUp = 0x49;
-inline constexpr std::uint8_t kScanLeft = 0x4B;
-inline constexpr std::uint8_t kScanRight = 0x4D;
-inline constexpr std::uint8_t kScanEnd = 0x4F;
-inline constexpr std::uint8_t kScanDown = 0x50;
-inline constexpr std::uint8_t kScanPgDn = 0x51;
-inline constexpr std::uint8_t kScanIns = 0x52;
-inline constexpr std::uint8_t kScanDel = 0x53;
-inline constexpr std::uint8_t kScanShiftF1 = 0x54;
-inline constexpr std::uint8_t kScanCtrlF1 = 0x5E;
-inline constexpr std::uint8_t kScanAltF1 = 0x68;
-
-inline constexpr Keystroke kEsc{kScanEsc, 0x1B};
-inline constexpr Keystroke kEnter{kScanEnter, 0x0D};
-inline constexpr Keystroke kBackspace{kScanBackspace, 0x08};
+inline constexpr Keystroke kEsc{kScanEsc, kCharEsc};
+inline constexpr Keystroke kEnter{kScanEnter, kCharEnter};
+inline constexpr Keystroke kBackspace{kScanBackspace, kCharBackspace};
 inline constexpr Keystroke kTab{kScanTab, 0x09};
 inline constexpr Keystroke kSpace{kScanSpace, ' '};
 inline constexpr Keystroke kHome{kScanHome, 0};

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
 #include <string_view>
 
+#include "image/command_set.h"
 #include "image/image_map.h"
 
 namespace selfview {
@@ -23,18 +23,13 @@ TEST(CodeRegion, ViewerLoopStartsTheRegionWhereTheEntryPairCallLands) {
 }
 
 TEST(CodeRegion, DispatchTableHoldsTheHandlersInCommandIndexOrder) {
-  constexpr std::array<std::string_view, 14> kHandlers = {
-      "shift_left", "shift_right", "go_home",    "go_end",           "exit_viewer",
-      "page_up",    "page_down",   "line_down",  "line_up",          "write_document",
-      "find_text",  "find_next",   "go_to_line", "jump_to_bookmark",
-  };
-  static_assert(map::dispatch_table.size == 2 * kHandlers.size());
   const auto code = viewer_code_region();
-  for (std::size_t i = 0; i < kHandlers.size(); ++i) {
-    SCOPED_TRACE(kHandlers[i]);
+  for (std::size_t i = 0; i < kCommandCount; ++i) {
+    const char* handler = handler_name(static_cast<CommandIndex>(i));
+    SCOPED_TRACE(handler);
     const Address entry =
         region_word(code, static_cast<Address>(map::dispatch_table.address + 2 * i));
-    EXPECT_EQ(viewer_symbol(kHandlers[i]), entry);
+    EXPECT_EQ(viewer_symbol(handler), entry);
     EXPECT_GE(entry, map::code_region.address);
     EXPECT_LT(entry, map::code_region.end());
     EXPECT_FALSE(entry >= map::dispatch_table.address && entry < map::dispatch_table.end());

@@ -36,7 +36,7 @@ draw_status:
 ;   Clobbers:  AX, BX, CX, DL, SI.
 draw_frame_row:
         mov     dl, 0
-        mov     bl, FRAME_ATTR
+        mov     bl, FRAME_ATTRIBUTE
 .cell:
         lodsb
         call    put_cell

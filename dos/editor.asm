@@ -22,9 +22,9 @@ edit_field:
 .key:
         mov     ah, READ_KEY
         int     KEYBOARD                ; AH = scan code, AL = character code
-        cmp     al, ESC_CHAR
+        cmp     al, CHAR_ESC
         je      .escape
-        cmp     al, CR
+        cmp     al, CHAR_ENTER
         je      .done                   ; ZF set: Enter
         cmp     ah, SCAN_DEL
         je      .delete
@@ -38,17 +38,17 @@ edit_field:
         je      .clear
         cmp     ah, SCAN_END
         je      .clear
-        cmp     al, BACKSPACE_CHAR
+        cmp     al, CHAR_BACKSPACE
         je      .backspace
-        cmp     al, FIRST_TYPED
+        cmp     al, FIRST_TYPED_CHAR
         jb      .key
-        cmp     al, LAST_TYPED
+        cmp     al, LAST_TYPED_CHAR
         jbe     .type
         jmp     .key                    ; no character, or none that is typed
 .escape:
         call    clear_field
-        mov     al, ESC_CHAR
-        cmp     al, CR                  ; ZF clear: Esc
+        mov     al, CHAR_ESC
+        cmp     al, CHAR_ENTER                  ; ZF clear: Esc
 .done:
         ret
 
@@ -124,7 +124,7 @@ edit_field:
         pop     ax
 .overwrite:
         mov     [di], al
-        mov     bx, FIELD_ATTR          ; BH = page 0
+        mov     bx, FIELD_ATTRIBUTE          ; BH = page 0
         call    write_cell              ; the cursor stands on p
         inc     di
 .moved:
@@ -161,7 +161,7 @@ draw_field:
         mov     dx, bp
         call    set_cursor
         mov     ax, WRITE_CHAR_ATTR << 8 | BLANK
-        mov     bx, FIELD_ATTR          ; BH = page 0
+        mov     bx, FIELD_ATTRIBUTE          ; BH = page 0
         mov     cl, [si]
         mov     ch, 0
         int     VIDEO

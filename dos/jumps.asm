@@ -8,7 +8,7 @@
 go_to_line:
         mov     si, goto_prompt
         call    print_asciiz_teletype   ; the CR takes the cursor to column 0 of row 24
-        mov     dx, STATUS_ROW << 8 | GOTO_FIELD_COLUMN
+        mov     dx, STATUS_ROW << 8 | LINE_NUMBER_FIELD_COLUMN
         call    set_cursor
         mov     si, line_number_field
         call    edit_field

@@ -34,7 +34,7 @@ read_command_key:
         int     KEYBOARD                ; AH = scan code; the character code is not looked at
         mov     al, ah
         mov     di, command_key_table
-        mov     cx, COMMAND_COUNT
+        mov     cx, KEYED_COMMAND_COUNT
         repne   scasb
         jne     .function_key
         sub     di, command_key_table + 1 ; DI = command index
@@ -49,13 +49,13 @@ read_command_key:
         jbe     .digit
         mov     al, '0'                 ; ... and "0" for F10
 .digit:
-        jmp     [BOOKMARK_INDEX * 2 + dispatch_table]
+        jmp     [JUMP_TO_BOOKMARK_INDEX * 2 + dispatch_table]
 
 ; exit_viewer (Esc): blanks the status row in 0x07, leaves the cursor at the start of row 23
 ; and returns from viewer_loop.
 exit_viewer:
         mov     ax, SCROLL_DOWN << 8 | CLEAR_WINDOW
-        mov     bh, EXIT_ATTR
+        mov     bh, EXIT_ATTRIBUTE
         mov     cx, STATUS_ROW << 8 | 0
         mov     dx, STATUS_ROW << 8 | (SCREEN_COLUMNS - 1)
         int     VIDEO

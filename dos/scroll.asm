@@ -99,9 +99,9 @@ set_column:
 shift_right:
         mov     ax, [column_offset]
         add     ax, SIDEWAYS_STEP
-        cmp     ax, LARGEST_COLUMN      ; unsigned, so an offset past 32767 is capped too
+        cmp     ax, LARGEST_COLUMN_OFFSET      ; unsigned, so an offset past 32767 is capped too
         jb      set_column
-        mov     ax, LARGEST_COLUMN
+        mov     ax, LARGEST_COLUMN_OFFSET
         jmp     set_column
 
 ; scroll_text_area_up, scroll_text_area_down: move rows 1 to 23 by one row; the freed row is

@@ -8,7 +8,7 @@
 find_text:
         mov     si, find_prompt
         call    print_asciiz_teletype   ; the CR takes the cursor to column 0 of row 24
-        mov     dx, STATUS_ROW << 8 | FIND_FIELD_COLUMN
+        mov     dx, STATUS_ROW << 8 | SEARCH_FIELD_COLUMN
         call    set_cursor
         mov     si, search_field
         call    edit_field

@@ -40,46 +40,15 @@
 %endif
         org     code_region
 
-; ---- Bytes of the text and the keyboard -----------------------------------------------------
-%define CR              0x0D
-%define LF              0x0A
-%define TILDE           '~'
-%define NUMBER_SIGN     '#'
+; Shared with the C++ viewer and defined in image/ (through image_map.inc): the screen rows
+; (TITLE_ROW, FIRST_TEXT_ROW, LAST_TEXT_ROW, STATUS_ROW, TEXT_ROWS, SCREEN_COLUMNS), the
+; attributes (FRAME_ATTRIBUTE, FIELD_ATTRIBUTE, EXIT_ATTRIBUTE), the prompts' field columns
+; (SEARCH_FIELD_COLUMN, LINE_NUMBER_FIELD_COLUMN) and WRITE_PROMPT_ROW, the text's CR, LF, TILDE
+; and NUMBER_SIGN, the command set (KEYED_COMMAND_COUNT, the *_INDEX of every command,
+; COMMAND_HANDLERS), the keys (SCAN_F1, SCAN_LEFT, ..., CHAR_ESC, FIRST_TYPED_CHAR, ...) and
+; the steps (SIDEWAYS_STEP, LARGEST_COLUMN_OFFSET, PAGE_STEP).
+
 %define BLANK           ' '
-%define ESC_CHAR        0x1B
-%define BACKSPACE_CHAR  0x08
-%define FIRST_TYPED     0x1C            ; the editor types 0x1C to 0x7F
-%define LAST_TYPED      0x7F
-
-%define SCAN_F1         0x3B
-%define SCAN_F10        0x44
-%define SCAN_LEFT       0x4B
-%define SCAN_RIGHT      0x4D
-%define SCAN_HOME       0x47
-%define SCAN_END        0x4F
-%define SCAN_INS        0x52
-%define SCAN_DEL        0x53
-%define COMMAND_COUNT   13              ; scan codes in command_key_table
-%define BOOKMARK_INDEX  13              ; command index of F1 to F10
-
-; ---- Screen ------------------------------------------------------------------------------
-%define SCREEN_COLUMNS  80
-%define TITLE_ROW       0
-%define FIRST_TEXT_ROW  1
-%define LAST_TEXT_ROW   23
-%define STATUS_ROW      24
-%define TEXT_ROWS       23
-%define FRAME_ATTR      0x0F            ; title and status rows
-%define FIELD_ATTR      0x70            ; input fields
-%define EXIT_ATTR       0x07            ; the status row cleared at exit
-%define FIND_FIELD_COLUMN 15            ; the fields of the status-row prompts, on row 24,
-%define GOTO_FIELD_COLUMN 19            ; just after "Enter string:" / "Enter line number:"
-%define WRITE_PROMPT_ROW 2              ; the write command's prompt starts here
-
-; ---- Viewing ------------------------------------------------------------------------------
-%define SIDEWAYS_STEP   20
-%define LARGEST_COLUMN  1020
-%define PAGE_STEP       22
 
 ; ---- BIOS and DOS functions (in AH) -----------------------------------------------------
 %define VIDEO           0x10
@@ -119,12 +88,11 @@
 %include "console.asm"
 
         pin     dispatch_table, "the loop, scrolling and drawing"
-; The handlers of command indices 0 to 13, in the order of command_key_table, F1 to F10 last.
-        dw      shift_left, shift_right, go_home, go_end, exit_viewer, page_up, page_down
-        dw      line_down, line_up, write_document, find_text, find_next, go_to_line
-        dw      jump_to_bookmark
+; The handlers in command-index order, as the C++ command set lists them: the keyed commands
+; in the order of command_key_table, then jump_to_bookmark for F1 to F10.
+        dw      COMMAND_HANDLERS
 %if ($-$$) != (dispatch_table - code_region) + dispatch_table_size
-%error the dispatch table does not end where the image map says: 14 handler addresses, pinned
+%error the dispatch table does not end where the image map says: one handler address a command
 %endif
 
 ; ==== Piece 2: search and jumps ===============================================================

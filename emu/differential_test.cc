@@ -9,6 +9,7 @@
 
 #include "dos/code_region.h"
 #include "emu/corpus.h"
+#include "image/command_set.h"
 #include "image/document_image.h"
 #include "image/image_map.h"
 #include "image/packaged_file.h"
@@ -90,7 +91,8 @@ std::array<std::uint8_t, kCodeRegionSize> viewer_with_up_and_down_swapped() {
   const auto region = viewer_code_region();
   std::copy(region.begin(), region.end(), code.begin());
   const std::size_t table = image_map::dispatch_table.address - image_map::code_region.address;
-  constexpr std::size_t kDown = 7, kUp = 8;
+  constexpr auto kDown = static_cast<std::size_t>(CommandIndex::line_down);
+  constexpr auto kUp = static_cast<std::size_t>(CommandIndex::line_up);
   std::swap(code[table + 2 * kDown], code[table + 2 * kUp]);
   std::swap(code[table + 2 * kDown + 1], code[table + 2 * kUp + 1]);
   return code;

@@ -4,6 +4,8 @@
 #include <array>
 #include <string_view>
 
+#include "image/command_set.h"
+#include "image/screen_layout.h"
 #include "image/text_bytes.h"
 
 namespace selfview {
@@ -43,11 +45,6 @@ constexpr std::string_view kWritePrompt =
     "  ENTER: $";
 static_assert(kWritePrompt.size() == write_prompt.size);
 
-// The go-to-line and find prompts: a CR, the words, blanks to 79 characters, a closing NUL.
-constexpr std::string_view kGotoWords = "Enter line number:";
-constexpr std::string_view kFindWords = "Enter string:";
-constexpr std::size_t kPromptWidth = 79;
-
 // The status row, 80 bytes: the Row digits at 67 to 70, the Col digits at 76 to 78.
 constexpr std::string_view kStatusTemplate =
     "(Esc) to Exit     (T) to Print     "
@@ -57,15 +54,15 @@ static_assert(kStatusTemplate.size() == status_template.size);
 static_assert(kStatusTemplate.substr(kRowDigitsFirst, kRowDigitCount) == "0000");
 static_assert(kStatusTemplate.substr(kColDigitsFirst, kColDigitCount) == "000");
 
-constexpr std::uint8_t kCommandKeys[] = {0x4B, 0x4D, 0x47, 0x4F, 0x01, 0x49, 0x51,
-                                         0x50, 0x48, 0x14, 0x21, 0x2E, 0x31};
-static_assert(sizeof kCommandKeys == command_key_table.size);
-/// Esc, the key that leaves the viewer, and its command index.
-constexpr std::uint8_t kEscScanCode = 0x01;
-constexpr long kEscCommandIndex = 4;
-static_assert(kCommandKeys[kEscCommandIndex] == kEscScanCode);
+constexpr auto kCommandKeyTable = [] {
+  std::array<std::uint8_t, kKeyedCommandCount> scan_codes{};
+  for (std::size_t i = 0; i < scan_codes.size(); ++i)
+    scan_codes[i] = kCommandKeys[i].scan_code;
+  return scan_codes;
+}();
+/// The command index of Esc, the key that leaves the viewer.
+constexpr auto kEscCommandIndex = static_cast<long>(CommandIndex::exit_viewer);
 
-constexpr std::uint8_t kStartAttribute = 0x07;
 constexpr std::uint8_t kReservedBlank = 0x20;
 
 class ImageWriter {
@@ -133,7 +130,7 @@ std::optional<ImageProblem> check_trusted_fixed_data(std::span<const std::uint8_
                                std::to_string(search_max) + " characters"};
   }
   const auto keys = image.subspan(command_key_table.image_offset(), command_key_table.size);
-  const auto esc = std::find(keys.begin(), keys.end(), kEscScanCode);
+  const auto esc = std::find(keys.begin(), keys.end(), keyboard::kScanEsc);
   if (esc - keys.begin() != kEscCommandIndex) {
     return ImageProblem{1, "rule 1: " + where_in(command_key_table) +
                                " must hold Esc's scan code 0x01 first at position " +
@@ -200,7 +197,7 @@ std::vector<std::uint8_t> build_fixed_part(std::span<const std::uint8_t, kCodeRe
   w.put_byte(current_attribute.address, kStartAttribute);
   w.put(status_template.address, kStatusTemplate);
   w.fill(reserved_c, kReservedBlank);
-  w.put(command_key_table.address, kCommandKeys);
+  w.put(command_key_table.address, kCommandKeyTable);
   w.put(title_row.address, title);
   w.put_field(search_field, kSearchFieldMax);
   w.put_prompt(goto_prompt, kGotoWords);

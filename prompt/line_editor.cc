@@ -5,9 +5,9 @@
 namespace selfview {
 namespace {
 
-constexpr std::uint8_t kCharBackspace = 0x08;
-constexpr std::uint8_t kFirstTypedChar = 0x1C;
-constexpr std::uint8_t kLastTypedChar = 0x7F;
+using keyboard::kCharBackspace;
+using keyboard::kFirstTypedChar;
+using keyboard::kLastTypedChar;
 constexpr std::uint8_t kSpace = ' ';
 
 Cursor cell_of(Cursor first, int p) {

@@ -5,18 +5,17 @@
 #include <cstdint>
 
 #include "core/viewer.h"
+#include "image/key_codes.h"
 #include "image/program_segment.h"
+#include "image/screen_layout.h"
 
 namespace selfview {
 
 /// The key that ended editing, by its character code.
 enum class FieldExit : std::uint8_t {
-  enter = 0x0D,
-  esc = 0x1B,
+  enter = keyboard::kCharEnter,
+  esc = keyboard::kCharEsc,
 };
-
-/// Every cell of a field is drawn black on light grey.
-inline constexpr std::uint8_t kFieldAttribute = 0x70;
 
 /// Lets the reader edit `field` from the cursor, which the caller has put on the field's first
 /// cell, and returns the key that ended editing. Enter leaves the text as edited; Esc empties

@@ -9,7 +9,7 @@
 namespace selfview {
 namespace {
 
-constexpr Cursor kWritePromptCell{2, 0};
+constexpr Cursor kWritePromptCell{kWritePromptRow, 0};
 constexpr std::uint8_t kReadWrite = 2;
 
 }  // namespace

@@ -14,9 +14,6 @@ using text_bytes::hex_digit_value;
 using text_bytes::kCr;
 using text_bytes::kLf;
 
-/// The attribute of the title and status rows.
-constexpr std::uint8_t kFrameAttribute = 0x0F;
-
 /// Scroll count 0 clears the whole window.
 constexpr std::uint8_t kClearWindow = 0;
 /// A line shows at most one screen row of characters.

@@ -6,15 +6,11 @@
 
 #include "console/console.h"
 #include "core/viewer.h"
+#include "image/screen_layout.h"
 
 namespace selfview {
 
-// The screen layout: the title row, the text area, the status row, 80 columns each.
-inline constexpr std::uint8_t kTitleRow = 0;
-inline constexpr std::uint8_t kFirstTextRow = 1;
-inline constexpr std::uint8_t kLastTextRow = kScreenRows - 2;
-inline constexpr std::uint8_t kStatusRow = kScreenRows - 1;
-inline constexpr int kTextRows = kLastTextRow - kFirstTextRow + 1;
+// The windows of the BIOS scrolls: the text area and the status row.
 inline constexpr Window kTextArea{kFirstTextRow, 0, kLastTextRow, kScreenColumns - 1};
 inline constexpr Window kStatusRowWindow{kStatusRow, 0, kStatusRow, kScreenColumns - 1};
 

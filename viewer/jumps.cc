@@ -14,7 +14,7 @@ namespace {
 using text_bytes::kTilde;
 constexpr std::uint8_t kSpace = ' ';
 constexpr int kMostLeadingSpaces = 3;
-constexpr Cursor kLineNumberFieldCell{24, 19};
+constexpr Cursor kLineNumberFieldCell{kStatusRow, kLineNumberFieldColumn};
 
 bool is_digit(std::uint8_t c) {
   return c >= '0' && c <= '9';

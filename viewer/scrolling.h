@@ -7,16 +7,9 @@
 #include <cstdint>
 
 #include "core/viewer.h"
+#include "image/command_set.h"
 
 namespace selfview {
-
-/// The sideways step of Left and Right.
-inline constexpr std::int16_t kSidewaysStep = 20;
-/// Right never leaves column_offset above this.
-inline constexpr std::int16_t kLargestColumnOffset = 1020;
-/// PgUp and PgDn move by this many lines, so the last line of a page becomes the first of the
-/// next and the reverse.
-inline constexpr std::int16_t kPageStep = 22;
 
 /// Left: column_offset - 20, not below 0. Always full_redraw, also when nothing moved.
 LoopEntry shift_left(Viewer& v);

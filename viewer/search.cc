@@ -10,7 +10,7 @@ namespace {
 
 using text_bytes::kCr;
 constexpr std::uint8_t kCaseBit = 0x20;
-constexpr Cursor kSearchFieldCell{24, 15};
+constexpr Cursor kSearchFieldCell{kStatusRow, kSearchFieldColumn};
 
 bool is_lower(std::uint8_t c) {
   return c >= 'a' && c <= 'z';

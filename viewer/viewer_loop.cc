@@ -1,6 +1,5 @@
 #include "viewer/viewer_loop.h"
 
-#include <array>
 #include <optional>
 
 #include "console/keyboard.h"
@@ -23,36 +22,44 @@ constexpr std::uint8_t kScanToDigit = 0x0A;
 constexpr std::uint8_t kF10Digit = '0';
 
 using text_bytes::kTilde;
-constexpr std::uint8_t kExitAttribute = 0x07;
 constexpr Cursor kExitCursor{kLastTextRow, 0};
 constexpr std::uint8_t kClearWindow = 0;
 
-/// A command handler: where the loop goes on, or nothing to leave the loop. The digit is the
-/// bookmark digit, looked at by the handler of F1 to F10 alone.
-using Handler = std::optional<LoopEntry> (*)(Viewer&, std::uint8_t digit);
-
-/// The dispatch table, in command-index order.
-constexpr std::array<Handler, kCommandCount> kHandlers = {
-    [](Viewer& v, std::uint8_t) -> std::optional<LoopEntry> { return shift_left(v); },
-    [](Viewer& v, std::uint8_t) -> std::optional<LoopEntry> { return shift_right(v); },
-    [](Viewer& v, std::uint8_t) -> std::optional<LoopEntry> { return go_home(v); },
-    [](Viewer& v, std::uint8_t) -> std::optional<LoopEntry> { return go_end(v); },
-    [](Viewer& v, std::uint8_t) -> std::optional<LoopEntry> {
+/// Runs the handler of a command: where the loop goes on, or nothing to leave the loop.
+std::optional<LoopEntry> run_handler(Viewer& v, CommandKey key) {
+  switch (key.index) {
+    case CommandIndex::shift_left:
+      return shift_left(v);
+    case CommandIndex::shift_right:
+      return shift_right(v);
+    case CommandIndex::go_home:
+      return go_home(v);
+    case CommandIndex::go_end:
+      return go_end(v);
+    case CommandIndex::exit_viewer:
       exit_viewer(v);
       return std::nullopt;
-    },
-    [](Viewer& v, std::uint8_t) -> std::optional<LoopEntry> { return page_up(v); },
-    [](Viewer& v, std::uint8_t) -> std::optional<LoopEntry> { return page_down(v); },
-    [](Viewer& v, std::uint8_t) -> std::optional<LoopEntry> { return line_down(v); },
-    [](Viewer& v, std::uint8_t) -> std::optional<LoopEntry> { return line_up(v); },
-    [](Viewer& v, std::uint8_t) -> std::optional<LoopEntry> { return write_document(v); },
-    [](Viewer& v, std::uint8_t) -> std::optional<LoopEntry> { return find_text(v); },
-    [](Viewer& v, std::uint8_t) -> std::optional<LoopEntry> { return find_next(v); },
-    [](Viewer& v, std::uint8_t) -> std::optional<LoopEntry> { return go_to_line(v); },
-    [](Viewer& v, std::uint8_t digit) -> std::optional<LoopEntry> {
-      return jump_to_bookmark(v, digit);
-    },
-};
+    case CommandIndex::page_up:
+      return page_up(v);
+    case CommandIndex::page_down:
+      return page_down(v);
+    case CommandIndex::line_down:
+      return line_down(v);
+    case CommandIndex::line_up:
+      return line_up(v);
+    case CommandIndex::write_document:
+      return write_document(v);
+    case CommandIndex::find_text:
+      return find_text(v);
+    case CommandIndex::find_next:
+      return find_next(v);
+    case CommandIndex::go_to_line:
+      return go_to_line(v);
+    case CommandIndex::jump_to_bookmark:
+      return jump_to_bookmark(v, key.bookmark_digit);
+  }
+  return std::nullopt;  // read_command_key returns no other index
+}
 
 /// Applies a colour code that stands at the very start of the text, if there is one.
 void apply_leading_colour_code(Viewer& v) {
@@ -81,7 +88,7 @@ void viewer_loop(Viewer& v) {
         [[fallthrough]];
       case LoopEntry::key_wait: {
         const CommandKey key = read_command_key(v);
-        const std::optional<LoopEntry> next = kHandlers[key.index](v, key.bookmark_digit);
+        const std::optional<LoopEntry> next = run_handler(v, key);
         if (!next) return;
         entry = *next;
       }
@@ -94,13 +101,13 @@ CommandKey read_command_key(Viewer& v) {
     const std::uint8_t scan = v.console.read_key().scan_code;
     for (std::uint8_t i = 0; i < image_map::command_key_table.size; ++i) {
       if (v.segment.byte(static_cast<Address>(image_map::command_key_table.address + i)) == scan) {
-        return {i, 0};
+        return {static_cast<CommandIndex>(i), 0};
       }
     }
     if (scan >= kScanF1 && scan <= kScanF9) {
-      return {kBookmarkCommand, static_cast<std::uint8_t>(scan - kScanToDigit)};
+      return {CommandIndex::jump_to_bookmark, static_cast<std::uint8_t>(scan - kScanToDigit)};
     }
-    if (scan == kScanF10) return {kBookmarkCommand, kF10Digit};
+    if (scan == kScanF10) return {CommandIndex::jump_to_bookmark, kF10Digit};
   }
 }
 

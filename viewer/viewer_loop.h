@@ -5,18 +5,14 @@
 #include <cstdint>
 
 #include "core/viewer.h"
+#include "image/command_set.h"
 
 namespace selfview {
 
-/// Command indices 0 to 12 are positions in command_key_table; 13 stands for F1 to F10.
-inline constexpr std::uint8_t kExitCommand = 4;
-inline constexpr std::uint8_t kBookmarkCommand = 13;
-inline constexpr std::uint8_t kCommandCount = 14;
-
-/// A command key: its command index and, for index 13 only, the bookmark digit "1" to "9", or
-/// "0" for F10.
+/// A command key: its command index and, for the bookmark jump only, the bookmark digit "1" to
+/// "9", or "0" for F10.
 struct CommandKey {
-  std::uint8_t index = 0;
+  CommandIndex index = CommandIndex::shift_left;
   std::uint8_t bookmark_digit = 0;
   bool operator==(const CommandKey&) const = default;
 };

@@ -20,19 +20,42 @@ struct KeyCase {
   CommandKey command;
 };
 
-const KeyCase kCommandKeys[] = {
-    {"Left", {0, 0}},   {"Right", {1, 0}}, {"Home", {2, 0}},  {"End", {3, 0}},
-    {"Esc", {4, 0}},    {"PgUp", {5, 0}},  {"PgDn", {6, 0}},  {"Down", {7, 0}},
-    {"Up", {8, 0}},     {"T", {9, 0}},     {"t", {9, 0}},     {"Ctrl+T", {9, 0}},
-    {"Alt+T", {9, 0}},  {"F", {10, 0}},    {"f", {10, 0}},    {"Ctrl+F", {10, 0}},
-    {"Alt+f", {10, 0}}, {"C", {11, 0}},    {"c", {11, 0}},    {"Ctrl+C", {11, 0}},
-    {"Alt+C", {11, 0}}, {"N", {12, 0}},    {"n", {12, 0}},    {"Ctrl+N", {12, 0}},
-    {"Alt+N", {12, 0}}, {"F1", {13, '1'}}, {"F2", {13, '2'}}, {"F9", {13, '9'}},
-    {"F10", {13, '0'}},
+using enum CommandIndex;
+
+const KeyCase kKeyCases[] = {
+    {"Left", {shift_left, 0}},
+    {"Right", {shift_right, 0}},
+    {"Home", {go_home, 0}},
+    {"End", {go_end, 0}},
+    {"Esc", {exit_viewer, 0}},
+    {"PgUp", {page_up, 0}},
+    {"PgDn", {page_down, 0}},
+    {"Down", {line_down, 0}},
+    {"Up", {line_up, 0}},
+    {"T", {write_document, 0}},
+    {"t", {write_document, 0}},
+    {"Ctrl+T", {write_document, 0}},
+    {"Alt+T", {write_document, 0}},
+    {"F", {find_text, 0}},
+    {"f", {find_text, 0}},
+    {"Ctrl+F", {find_text, 0}},
+    {"Alt+f", {find_text, 0}},
+    {"C", {find_next, 0}},
+    {"c", {find_next, 0}},
+    {"Ctrl+C", {find_next, 0}},
+    {"Alt+C", {find_next, 0}},
+    {"N", {go_to_line, 0}},
+    {"n", {go_to_line, 0}},
+    {"Ctrl+N", {go_to_line, 0}},
+    {"Alt+N", {go_to_line, 0}},
+    {"F1", {jump_to_bookmark, '1'}},
+    {"F2", {jump_to_bookmark, '2'}},
+    {"F9", {jump_to_bookmark, '9'}},
+    {"F10", {jump_to_bookmark, '0'}},
 };
 
 TEST(ReadCommandKey, MapsTheScanCodeToTheCommandIndex) {
-  for (const KeyCase& c : kCommandKeys) {
+  for (const KeyCase& c : kKeyCases) {
     SCOPED_TRACE(c.key);
     TestViewer t("x\r\n");
     t.console().push_key(*keyboard::key_by_name(c.key));
@@ -52,7 +75,7 @@ TEST(ReadCommandKey, SwallowsKeysOutsideTheCommandSet) {
     TestViewer t("x\r\n");
     t.console().push_key(*keyboard::key_by_name(key));
     t.console().push_key(keyboard::kEsc);
-    EXPECT_EQ(read_command_key(t.viewer()), (CommandKey{4, 0}));
+    EXPECT_EQ(read_command_key(t.viewer()), (CommandKey{exit_viewer, 0}));
     EXPECT_EQ(t.console().keys_left(), 0u);
   }
 }
