@@ -10,6 +10,7 @@ put_cell:
         push    ax
         call    set_cursor
         pop     ax
+        ; falls through into write_cell
 
 ; write_cell: writes one character cell at the cursor.
 ;   Call with: AL = character, BL = attribute, BH = 0.

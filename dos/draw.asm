@@ -25,10 +25,11 @@ draw_status:
         mov     ax, [column_offset]
         inc     ax
         mov     di, status_template + col_digits_first + col_digit_count - 1
-        mov     cl, col_digit_count
+        mov     cl, col_digit_count     ; CH = 0: write_digits leaves CX = 0
         call    write_digits
         mov     si, status_template
         mov     dh, STATUS_ROW
+        ; falls through into draw_frame_row
 
 ; draw_frame_row: draws 80 bytes on one screen row in 0x0F, byte k in column k.
 ;   Call with: SI = the bytes, DH = the row.
@@ -47,7 +48,8 @@ draw_frame_row:
 
 ; write_digits: writes the last CX decimal digits of AX, units last, ending at DI.
 ;   Call with: AX = the value (unsigned), CX = digit count (CH = 0), DI = place of the units.
-;   Clobbers:  AX, BX, CX, DX, DI.
+;   Returns:   CX = 0 (draw_status relies on it).
+;   Clobbers:  AX, BX, DX, DI.
 write_digits:
         mov     bx, 10
 .digit:
@@ -176,15 +178,16 @@ parse_colour_code:
 ;   Call with: AL = a byte.
 ;   Returns:   CF clear, AL = 0 to 15; CF set when AL is no such digit.
 hex_value:
-        sub     al, '0'
+        sub     al, '0'                 ; "0"-"9" become 0 to 9
         cmp     al, 10
-        cmc
+        cmc                             ; CF clear for 0 to 9, set for every other byte
         jnc     .done                   ; a decimal digit
-        or      al, 'a' - 'A'           ; letters of either case (less "0") meet here
-        sub     al, 'a' - '0'
+        or      al, 'a' - 'A'           ; "A"-"F" less "0" (0x11-0x16) become "a"-"f" less "0"
+                                        ; (0x31-0x36), which they keep; no other byte lands there
+        sub     al, 'a' - '0'           ; "a"-"f" become 0 to 5
         cmp     al, 6
-        cmc
+        cmc                             ; CF clear for 0 to 5, set for every other byte
         jc      .done
-        add     al, 10
+        add     al, 10                  ; 10 to 15, with no carry: CF stays clear
 .done:
         ret

@@ -48,7 +48,7 @@ edit_field:
 .escape:
         call    clear_field
         mov     al, CHAR_ESC
-        cmp     al, CHAR_ENTER                  ; ZF clear: Esc
+        cmp     al, CHAR_ENTER          ; ZF clear: Esc
 .done:
         ret
 
@@ -124,7 +124,7 @@ edit_field:
         pop     ax
 .overwrite:
         mov     [di], al
-        mov     bx, FIELD_ATTRIBUTE          ; BH = page 0
+        mov     bx, FIELD_ATTRIBUTE     ; BH = page 0
         call    write_cell              ; the cursor stands on p
         inc     di
 .moved:
@@ -161,7 +161,7 @@ draw_field:
         mov     dx, bp
         call    set_cursor
         mov     ax, WRITE_CHAR_ATTR << 8 | BLANK
-        mov     bx, FIELD_ATTRIBUTE          ; BH = page 0
+        mov     bx, FIELD_ATTRIBUTE     ; BH = page 0
         mov     cl, [si]
         mov     ch, 0
         int     VIDEO
@@ -176,6 +176,7 @@ draw_field:
         jmp     .character
 .end:
         pop     si
+        ; falls through into place_cursor
 
 ; place_cursor: the cursor to the field's first cell + p.
 ;   Clobbers:  AH, BH, DX.

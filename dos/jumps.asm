@@ -46,7 +46,7 @@ parse_line_number:
         cmp     al, 10
         jae     .refuse                 ; a zero byte or anything but a digit
 .digit:
-        cbw
+        cbw                             ; AH = 0: the digit, 0 to 9, lies below 0x80
         xchg    ax, bx
         mov     di, 10
         mul     di

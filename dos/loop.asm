@@ -11,6 +11,7 @@
 viewer_loop:
         cld
         mov     word [top_line], 0
+        ; falls through into home_entry
 
 ; home_entry: re-applies a colour code that stands at the very start of the text.
 home_entry:
@@ -18,13 +19,16 @@ home_entry:
         jne     full_redraw
         mov     si, text_start + 1
         call    parse_colour_code
+        ; falls through into full_redraw
 
 full_redraw:
         call    draw_frame
         call    draw_page
+        ; falls through into status_redraw
 
 status_redraw:
         call    draw_status
+        ; falls through into key_wait
 
 ; key_wait / read_command_key: waits for a key of the command set, by scan code alone, and runs
 ; its handler with AL = the bookmark digit for F1 to F10. Any other key is swallowed.
@@ -34,7 +38,7 @@ read_command_key:
         int     KEYBOARD                ; AH = scan code; the character code is not looked at
         mov     al, ah
         mov     di, command_key_table
-        mov     cx, KEYED_COMMAND_COUNT
+        mov     cx, KEYED_COMMAND_COUNT ; the scan codes in command_key_table
         repne   scasb
         jne     .function_key
         sub     di, command_key_table + 1 ; DI = command index
@@ -59,5 +63,5 @@ exit_viewer:
         mov     cx, STATUS_ROW << 8 | 0
         mov     dx, STATUS_ROW << 8 | (SCREEN_COLUMNS - 1)
         int     VIDEO
-        mov     dx, (STATUS_ROW - 1) << 8 | 0
+        mov     dx, LAST_TEXT_ROW << 8 | 0
         jmp     set_cursor              ; its return leaves viewer_loop

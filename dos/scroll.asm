@@ -22,8 +22,13 @@ line_up:
         call    scroll_text_area_down
         mov     bx, [top_line]
         mov     al, FIRST_TEXT_ROW
+        ; falls through into draw_scrolled_line
+
+; draw_scrolled_line: the tail of line_up and line_down: draws line BX on row AL, then the
+; status row.
+;   Call with: BX = the line that came into view, AL = its row (1 or 23).
 draw_scrolled_line:
-        cbw
+        cbw                             ; AH = 0: the row, 1 or 23, lies below 0x80
         mov     [draw_row], ax
         call    draw_page_line
         jmp     status_redraw
@@ -48,6 +53,9 @@ line_down:
 page_down:
         mov     ax, [top_line]
         add     ax, PAGE_STEP
+        ; falls through into clamp_and_redraw
+
+; clamp_and_redraw: the tail of the paging handlers: clamps AX into top_line, then redraws.
 clamp_and_redraw:
         call    clamp_top_line
         jmp     full_redraw
@@ -91,6 +99,9 @@ shift_left:
         sub     ax, SIDEWAYS_STEP       ; the offset counts skipped bytes: unsigned
         jnc     set_column
         xor     ax, ax                  ; AX = 0 when it was below 20
+        ; falls through into set_column
+
+; set_column: the tail of the sideways shifts: stores AX as column_offset, then redraws.
 set_column:
         mov     [column_offset], ax
         jmp     full_redraw
@@ -99,7 +110,7 @@ set_column:
 shift_right:
         mov     ax, [column_offset]
         add     ax, SIDEWAYS_STEP
-        cmp     ax, LARGEST_COLUMN_OFFSET      ; unsigned, so an offset past 32767 is capped too
+        cmp     ax, LARGEST_COLUMN_OFFSET ; unsigned, so an offset past 32767 is capped too
         jb      set_column
         mov     ax, LARGEST_COLUMN_OFFSET
         jmp     set_column
@@ -112,6 +123,7 @@ scroll_text_area_down:
         jmp     scroll_text_area
 scroll_text_area_up:
         mov     ax, SCROLL_UP << 8 | 1
+        ; falls through into scroll_text_area
 
 ; scroll_text_area: BIOS scroll of the text area, rows 1 to 23, columns 0 to 79.
 ;   Call with: AH = SCROLL_UP or SCROLL_DOWN, AL = row count (0 blanks the whole area).

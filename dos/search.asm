@@ -39,17 +39,23 @@ find_next:
         mov     bx, [top_line]
         inc     bx
         xor     dx, dx
+        ; falls through into find_from
+
+; find_from: the tail of find_text and find_next: searches from line BX, byte DX, and shows
+; the line found.
 find_from:
         mov     bp, match_in_line
         call    search_lines
         jc      search_done
         xor     dx, dx                  ; found: that line on top, no sideways shift
+        ; falls through into show_found
 
 ; show_found: the view that a search or jump found.
 ;   Call with: BX = top_line, DX = column_offset.
 show_found:
         mov     [top_line], bx
         mov     [column_offset], dx
+        ; falls through into search_done
 search_done:
         jmp     full_redraw
 
