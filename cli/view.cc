@@ -22,11 +22,13 @@ namespace selfview::cli {
 namespace {
 
 constexpr std::string_view kHelp =
-    "Usage: selfview view FILE [--keys \"KEYS\"] [--dump[=ansi]]\n"
+    "Usage: selfview view FILE [--keys \"KEYS\"] [--dump[=ansi]] [-v]\n"
     "\n"
     "Shows a packaged document, or a plain text packed in memory as 'selfview pack'\n"
     "would pack it, full-screen in the terminal (80 x 25 or larger). FILE is only read;\n"
     "it may be - for standard input, and the keys then come from the terminal.\n"
+    "When the viewer ends, each T command that failed or wrote less than the whole\n"
+    "text is reported on standard error (the screen, as on DOS, says nothing).\n"
     "\n"
     "Keys: Down, Up a line; PgDn, PgUp a page; Home, End the start and the last page;\n"
     "Right, Left 20 columns sideways; F find a text; C find it again; N go to a line;\n"
@@ -40,6 +42,7 @@ constexpr std::string_view kHelp =
     "  --dump         run on the in-memory screen and print it, one row per line, as it\n"
     "                 stands when the keys run out (or at Esc)\n"
     "  --dump=ansi    the same, with the colours as terminal escape sequences\n"
+    "  -v, --verbose  also report each T command that wrote the whole text\n"
     "  -h, --help     show this help\n"
     "\n"
     "Exit status: 0 shown, 2 error, 128+N when ended by signal N.\n";
@@ -50,11 +53,12 @@ constexpr int kSignalExitBase = 128;
 enum class DumpFormat { text, ansi };
 
 // The DOS services of the viewer, with one refusal: the file being shown is never created or
-// opened for writing, so a T command given its own name fails (silently, as every failed T
-// command does) instead of overwriting the document.
+// opened for writing, however it is reached (its name, a link, standard input), so a T command
+// given it fails (silently on the screen, as every failed T command does) instead of
+// overwriting the document.
 class ShownFileGuard : public DosServices {
  public:
-  ShownFileGuard(DosServices& dos, std::string shown) : dos_(dos), shown_(std::move(shown)) {}
+  ShownFileGuard(PosixDosServices& dos, std::string shown) : dos_(dos), shown_(std::move(shown)) {}
 
   void display_string(std::span<const std::uint8_t> text) override { dos_.display_string(text); }
   std::optional<FileHandle> create_file(std::string_view name) override {
@@ -62,7 +66,10 @@ class ShownFileGuard : public DosServices {
     return dos_.create_file(name);
   }
   std::optional<FileHandle> open_file(std::string_view name, std::uint8_t access_mode) override {
-    if (is_shown(name)) return std::nullopt;
+    if (is_shown(name)) {
+      dos_.record_refusal(name, "not written: this is the document being shown");
+      return std::nullopt;
+    }
     return dos_.open_file(name, access_mode);
   }
   std::uint16_t write_file(FileHandle handle, std::span<const std::uint8_t> bytes) override {
@@ -76,16 +83,17 @@ class ShownFileGuard : public DosServices {
     return same_file(shown_, name == "-" ? "./-" : std::string(name));
   }
 
-  DosServices& dos_;
+  PosixDosServices& dos_;
   std::string shown_;
 };
 
 // Runs the viewer on the in-memory console with the scripted keys and prints the screen as the
-// last key wait, or the exit, left it.
+// last key wait, or the exit, left it. A T command's write never waits for a slow reader here,
+// so a script always ends.
 int dump(ProgramSegment& segment, const std::string& path, std::vector<Keystroke> keys,
-         DumpFormat format, Streams& io) {
+         DumpFormat format, bool verbose, Streams& io) {
   MemoryConsole console(keys);
-  PosixDosServices posix(console);
+  PosixDosServices posix(console, PosixDosServices::Waiting::never);
   ShownFileGuard dos(posix, path);
   Viewer viewer{segment, console, dos};
   try {
@@ -96,18 +104,24 @@ int dump(ProgramSegment& segment, const std::string& path, std::vector<Keystroke
   io.out << (format == DumpFormat::ansi ? screen_ansi(console.screen())
                                         : screen_text(console.screen()));
   io.out.flush();
+  io.err << write_report(posix.writes(), verbose);
   return kExitOk;
 }
 
 // Runs the viewer on the terminal until Esc. Every way out, a signal or an error included,
-// passes through the console's destructor, which restores the terminal.
-int show(ProgramSegment& segment, const std::string& path, Streams& io) {
+// passes through the console's destructor, which restores the terminal; a signal also ends a
+// wait on the print spooler or on a slow output. What became of the T commands is told once the
+// screen is gone.
+int show(ProgramSegment& segment, const std::string& path, bool verbose, Streams& io) {
+  std::string report;
   try {
     TerminalConsole console;
-    PosixDosServices posix(console);
+    PosixDosServices posix(console, PosixDosServices::Waiting::allowed,
+                           [&console] { console.stop_if_signalled(); });
     ShownFileGuard dos(posix, path);
     Viewer viewer{segment, console, dos};
     viewer_loop(viewer);
+    report = write_report(posix.writes(), verbose);
   } catch (const TerminalSignal& s) {
     return kSignalExitBase + s.signal_number();
   } catch (const NotATerminal& e) {
@@ -118,6 +132,7 @@ int show(ProgramSegment& segment, const std::string& path, Streams& io) {
     io.err << "selfview view: " << e.what() << "\n";
     return kExitError;
   }
+  io.err << report;
   return kExitOk;
 }
 
@@ -148,7 +163,8 @@ int run_view(std::span<const std::string_view> args, Streams& io) {
     }
     rest.push_back(arg);
   }
-  static constexpr Arguments::Option kOptions[] = {{"keys", 0, true}, {"help", 'h', false}};
+  static constexpr Arguments::Option kOptions[] = {
+      {"keys", 0, true}, {"verbose", 'v', false}, {"help", 'h', false}};
   const Arguments arguments(rest, kOptions);
   if (auto done = begin_command(arguments, "view", kHelp, "document", io)) return *done;
   std::vector<Keystroke> keys;
@@ -169,8 +185,9 @@ int run_view(std::span<const std::string_view> args, Streams& io) {
   }
   const auto segment = std::make_unique<ProgramSegment>();
   segment->load_image(document.image);
-  if (format) return dump(*segment, path, std::move(keys), *format, io);
-  return show(*segment, path, io);
+  const bool verbose = arguments.has("verbose");
+  if (format) return dump(*segment, path, std::move(keys), *format, verbose, io);
+  return show(*segment, path, verbose, io);
 }
 
 }  // namespace selfview::cli

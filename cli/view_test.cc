@@ -1,7 +1,10 @@
 #include "cli/view.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -99,6 +102,8 @@ TEST_F(ViewCommand, RefusesBadArgumentsWithAMessage) {
        "selfview view: --keys needs --dump, which prints the screen the keys lead to" + hint},
       {{small, "--keys", "Down Sideways", "--dump"},
        "selfview view: in --keys: unknown key \"Sideways\"" + hint},
+      {{small, "--keys", "F4294967297", "--dump"},
+       "selfview view: in --keys: unknown key \"F4294967297\"" + hint},
       {{small, "--dump=html"},
        "selfview view: unknown dump format 'html'; use --dump or --dump=ansi" + hint},
       {{small, "--bogus"}, "selfview view: unknown option '--bogus'" + hint},
@@ -143,7 +148,60 @@ TEST_F(ViewCommand, TWritesTheStoredTextButNeverTheShownFile) {
     EXPECT_EQ(run.code, 0);
     EXPECT_EQ(run.out, first_screen(kStatusRow));
     EXPECT_EQ(read(path("small.txt")), "one\n~1Etwo~~\n");
+    EXPECT_EQ(run.err, "selfview: T to " + own_name +
+                           ": not written: this is the document being "
+                           "shown\n");
   }
+}
+
+// The screen says nothing of a T command's fate, as on DOS; standard error does once the viewer
+// ends: each failed or short write, and with -v every write.
+TEST_F(ViewCommand, TellsOnStandardErrorWhatBecameOfEachTCommand) {
+  // 100 lines of 50 characters: 5200 bytes stored, more than a small pipe takes at once.
+  std::string big;
+  for (int i = 0; i < 100; ++i)
+    big += std::string(50, 'x') + "\n";
+  std::ofstream(path("big.txt"), std::ios::binary) << big;
+  ASSERT_EQ(::mkfifo(path("unread").c_str(), 0600), 0);
+  ASSERT_EQ(::mkfifo(path("slow").c_str(), 0600), 0);
+  // A reader that never reads, behind a pipe of one page.
+  const int reader = ::open(path("slow").c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  const int page = ::fcntl(reader, F_SETPIPE_SZ, 4096);
+  ASSERT_GT(page, 0);
+
+  struct Case {
+    std::string target;
+    std::vector<std::string> options;
+    std::string err;
+  };
+  const std::string t = "selfview: T to ";
+  const Case cases[] = {
+      {path("copy.txt"), {}, ""},
+      {path("copy.txt"), {"-v"}, t + path("copy.txt") + ": wrote 5200 bytes\n"},
+      {path("missing/copy.txt"),
+       {"--verbose"},
+       t + path("missing/copy.txt") + ": cannot create or open it: No such file or directory\n"},
+      {path("unread"),
+       {},
+       t + path("unread") + ": cannot create or open it: no process reads from it\n"},
+      {path("slow"),
+       {},
+       t + path("slow") + ": wrote " + std::to_string(page) +
+           " of 5200 bytes: its reader took no more without waiting\n"},
+      {"/dev/full", {}, t + "/dev/full: wrote 0 of 5200 bytes: No space left on device\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.target);
+    if (c.target == "/dev/full" && !fs::exists("/dev/full")) continue;
+    std::vector<std::string> args{path("big.txt"), "--keys", t_command_keys(c.target) + " Esc",
+                                  "--dump"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    const Run run = view(args);
+    EXPECT_EQ(run.code, 0);
+    EXPECT_EQ(run.err, c.err);
+  }
+  ::close(reader);
 }
 
 }  // namespace

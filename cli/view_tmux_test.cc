@@ -397,6 +397,27 @@ TEST_F(ViewInTmux, RestoresTheTerminalOnEveryWayOut) {
   }
 }
 
+// A print spooler that never ends: the viewer waits on it after T LPT1, and a signal still ends
+// the viewer with the terminal as it was, and it says what it left behind.
+TEST_F(ViewInTmux, ASignalEndsTheWaitOnTheSpooler) {
+  fs::create_directory(dir_ / "bin");
+  const fs::path lp = dir_ / "bin" / "lp";
+  std::ofstream(lp) << "#!/bin/sh\necho $$ > " << quoted((dir_ / "lp-pid").string())
+                    << "\ncat > /dev/null\nexec sleep 600\n";
+  fs::permissions(lp, fs::perms::owner_all);
+  start("stty -g > stty-before; PATH=" + quoted((dir_ / "bin").string()) +
+        ":$PATH sh -c \"echo \\$\\$ > pid; exec " + view_command() +
+        "\"; echo exit $?; stty -g | cmp -s - stty-before && echo terminal settings kept");
+  expect_screen_of("");
+  press("T L P T 1 Enter");
+  ASSERT_TRUE(wait_until([&] { return fs::exists(dir_ / "lp-pid"); }));
+  run("kill -TERM $(cat " + quoted((dir_ / "pid").string()) + ")");
+  const std::string expected = "exit 143\nterminal settings kept\n";
+  wait_until([&] { return pane_text() == expected; });
+  EXPECT_EQ(pane_text(), expected);
+  run("kill -KILL $(cat " + quoted((dir_ / "lp-pid").string()) + ")");
+}
+
 TEST_F(ViewInTmux, WaitsInATooSmallWindowUntilItIsLargeEnough) {
   start(view_command(), 60, 20);
   const std::string message =

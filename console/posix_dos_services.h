@@ -4,9 +4,12 @@
 
 #include <sys/types.h>
 
+#include <functional>
 #include <map>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/console.h"
 #include "console/dos_services.h"
@@ -23,12 +26,22 @@ namespace selfview {
 ///   connected and creating or opening it fails, so nothing is printed by mistake elsewhere;
 /// - NUL takes every byte and keeps none.
 /// When the spooler cannot be started, the create and the open fail like those of a name DOS
-/// refuses. Handles are numbered from 5 as DOS numbers them.
+/// refuses. A pipe or device that no process reads fails at once rather than waiting for a
+/// reader. Handles are numbered from 5 as DOS numbers them.
+///
+/// As on DOS the viewer is told nothing of a failure, but every write is recorded with what
+/// became of it (writes()), for the program to tell the reader once the screen is gone.
 class PosixDosServices : public DosServices {
  public:
-  /// display_string shows its text on this console.
-  explicit PosixDosServices(Console& console) : console_(console) {}
-  /// Closes whatever is still open and waits for the spoolers started.
+  /// Whether a write may wait for a slow reader (a pipe, a device, the spooler).
+  enum class Waiting { allowed, never };
+
+  /// display_string shows its text on this console. while_waiting is called whenever a wait
+  /// (for the spooler to finish, for a slow reader) is interrupted or goes on, and may throw to
+  /// end it: the terminal viewer ends it there on a signal.
+  explicit PosixDosServices(Console& console, Waiting waiting = Waiting::allowed,
+                            std::function<void()> while_waiting = {});
+  /// Closes whatever is still open, without waiting for a spooler to finish.
   ~PosixDosServices() override;
   PosixDosServices(const PosixDosServices&) = delete;
   PosixDosServices& operator=(const PosixDosServices&) = delete;
@@ -37,25 +50,54 @@ class PosixDosServices : public DosServices {
   /// Makes the file or empties it (mode 0666 less the umask), or opens the device.
   std::optional<FileHandle> create_file(std::string_view name) override;
   /// Opens an existing file without shortening it (access mode 0 read, 1 write, 2 both), so a
-  /// write starts at its first byte; or opens the device.
+  /// write starts at its first byte; or opens the device. A pipe is opened for writing only.
   std::optional<FileHandle> open_file(std::string_view name, std::uint8_t access_mode) override;
-  /// Writes all the bytes unless the file or spooler fails; returns the count written.
+  /// Writes all the bytes unless the file or spooler fails (or, with Waiting::never, would make
+  /// it wait); returns the count written.
   std::uint16_t write_file(FileHandle handle, std::span<const std::uint8_t> bytes) override;
-  /// Closes the file; for a printer, ends the spooler's input and waits for it to take the job.
+  /// Closes the file; for a printer, ends the spooler's input and waits (for a few seconds at
+  /// most) for it to take the job.
   void close_file(FileHandle handle) override;
+
+  /// What became of one output: a name that could be neither created nor opened, or a file or
+  /// device opened, written and closed.
+  struct Written {
+    std::string name;
+    bool opened = false;
+    std::size_t bytes_written = 0;
+    std::size_t bytes_asked = 0;
+    /// Why it failed or fell short, in the system's words; empty when all went well.
+    std::string failure;
+  };
+  /// Every output in the order they ended (a failed open, or the close).
+  const std::vector<Written>& writes() const { return writes_; }
+  /// Records an output refused before it reached these services.
+  void record_refusal(std::string_view name, std::string why);
 
  private:
   struct Output {
     int fd = -1;     ///< the file, or the socket to the spooler's input; -1 for NUL
     pid_t pid = -1;  ///< the spooler, or -1
+    Written record;
   };
 
   std::optional<FileHandle> open_path(std::string_view name, int flags);
   std::optional<FileHandle> open_device(std::string_view name);
   FileHandle add(Output output);
+  std::optional<FileHandle> refuse(std::string_view name, std::string why);
+  void wait_for_spooler(Output& out);
 
   Console& console_;
+  Waiting waiting_;
+  std::function<void()> while_waiting_;
   std::map<FileHandle, Output> handles_;
+  /// The name and the reason of the last create or open that failed.
+  std::optional<std::pair<std::string, std::string>> last_failure_;
+  std::vector<Written> writes_;
 };
+
+/// The reader's report of the outputs: one line for each that failed or fell short, or with
+/// every_one for each of them, as "selfview: T to NAME: ...".
+std::string write_report(const std::vector<PosixDosServices::Written>& writes, bool every_one);
 
 }  // namespace selfview

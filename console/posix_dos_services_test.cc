@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -203,6 +205,47 @@ TEST_F(PosixDos, ASpoolerThatStopsReadingMakesTheWriteShortNotFatal) {
   }
   EXPECT_TRUE(short_write);
   dos.close_file(*handle);
+}
+
+// A spooler that never ends holds the close no longer than a signal, or a few seconds, allow.
+TEST_F(PosixDos, AWaitOnTheSpoolerEndsOnASignalOrAfterAFewSeconds) {
+  write_text(root_ / "bin" / "lp",
+             "#!/bin/sh\necho $$ > " + (root_ / "lp-pid").string() + "\nexec sleep 600\n");
+  const auto stop_spooler = [&] {
+    std::ifstream pid_file(root_ / "lp-pid");
+    pid_t pid = 0;
+    if (pid_file >> pid && pid > 0) ::kill(pid, SIGKILL);
+  };
+  struct Stopped {};
+  int waits = 0;
+  {
+    PosixDosServices dos(console_, PosixDosServices::Waiting::allowed, [&] {
+      if (++waits == 3) throw Stopped{};
+    });
+    const auto handle = dos.create_file("LPT1");
+    ASSERT_TRUE(handle);
+    EXPECT_EQ(dos.write_file(*handle, bytes_of(kText)), kText.size());
+    EXPECT_THROW(dos.close_file(*handle), Stopped);
+  }
+  stop_spooler();
+
+  PosixDosServices dos(console_);
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_TRUE(write_as_viewer(dos, "LPT1", kText));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+  stop_spooler();
+  ASSERT_EQ(dos.writes().size(), 1u);
+  EXPECT_EQ(write_report(dos.writes(), false),
+            "selfview: T to LPT1: wrote 26 bytes, but the print spooler lp had not finished "
+            "after 5 seconds; it was left to go on\n");
+}
+
+TEST_F(PosixDos, APipeThatNoProcessReadsFailsAtOnce) {
+  ASSERT_EQ(::mkfifo("pipe", 0600), 0);
+  PosixDosServices dos(console_);
+  EXPECT_FALSE(write_as_viewer(dos, "pipe", kText));
+  EXPECT_EQ(write_report(dos.writes(), true),
+            "selfview: T to pipe: cannot create or open it: no process reads from it\n");
 }
 
 TEST_F(PosixDos, DisplayStringIsTeletypeOutputUpToTheDollar) {

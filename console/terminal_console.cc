@@ -192,6 +192,10 @@ std::string describe_errno(const char* what) {
 
 }  // namespace
 
+void TerminalConsole::stop_if_signalled() const {
+  if (g_ending_signal != 0) throw TerminalSignal(g_ending_signal);
+}
+
 TerminalSignal::TerminalSignal(int signal_number)
     : std::runtime_error(std::string("stopped by signal ") + strsignal(signal_number)),
       signal_number_(signal_number) {}

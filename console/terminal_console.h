@@ -55,6 +55,10 @@ class TerminalConsole : public ScreenConsole {
   /// Throws TerminalSignal when an ending signal arrives.
   Keystroke read_key() override;
 
+  /// Throws TerminalSignal when an ending signal has arrived since the viewer started: for the
+  /// waits outside read_key (on the print spooler, on a slow output) that a signal must end too.
+  void stop_if_signalled() const;
+
  private:
   struct Terminal;  // the ncurses side, kept out of this header
 
