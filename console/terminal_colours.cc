@@ -8,13 +8,12 @@ constexpr std::uint8_t kForegroundMask = 0x0F;
 constexpr std::uint8_t kBright = 0x08;
 constexpr int kBackgroundShift = 4;
 constexpr std::uint8_t kBackgroundMask = 0x07;
-constexpr std::uint8_t kBlink = 0x80;
 constexpr const char* kReset = "\x1b[0m";
 }  // namespace
 
 PcColours pc_colours(std::uint8_t attribute) {
   return {attribute & kForegroundMask, (attribute >> kBackgroundShift) & kBackgroundMask,
-          (attribute & kBlink) != 0};
+          (attribute & kBlinkBit) != 0};
 }
 
 int ansi_colour(int pc) {

@@ -19,6 +19,16 @@ struct PcColours {
 
 PcColours pc_colours(std::uint8_t attribute);
 
+/// Bit 7 of an attribute: blink on an adapter set as a PC starts (the viewer never changes that
+/// setting), a bright background on one set otherwise.
+inline constexpr std::uint8_t kBlinkBit = 0x80;
+
+/// The attribute as a still picture of the screen shows it: a picture is one moment, so a
+/// blinking cell shows as it does while visible, its foreground on the background of bits 4 to 6.
+constexpr std::uint8_t still_attribute(std::uint8_t attribute) {
+  return static_cast<std::uint8_t>(attribute & ~kBlinkBit);
+}
+
 /// The terminal's colour number (0 to 7, ANSI order: black, red, green, yellow, blue, magenta,
 /// cyan, white) of PC colour pc, 0 to 7. The two orders swap the red and blue bits.
 int ansi_colour(int pc);

@@ -1,0 +1,68 @@
+#include "console/screen_html.h"
+
+#include <cstdio>
+
+#include "console/pc_palette.h"
+#include "console/terminal_colours.h"
+#include "image/cp437.h"
+
+namespace selfview {
+namespace {
+
+// The font's own line height makes the rows' backgrounds meet, as on the screen, without
+// cutting off the descenders.
+constexpr const char* kOpen =
+    "<pre class=\"selfview-screen\" style=\"display:inline-block;margin:0;padding:0;"
+    "font-family:monospace;background:#000000\">";
+constexpr const char* kClose = "</pre>\n";
+
+std::string css_colour(const Rgb& c) {
+  char hex[sizeof "#rrggbb"];
+  std::snprintf(hex, sizeof hex, "#%02x%02x%02x", c.red, c.green, c.blue);
+  return hex;
+}
+
+// The span of a still attribute: blink takes no part in it.
+std::string span_for(std::uint8_t still) {
+  const PcColours c = pc_colours(still);
+  return "<span style=\"color:" + css_colour(kPcPalette[static_cast<std::size_t>(c.foreground)]) +
+         ";background:" + css_colour(kPcPalette[static_cast<std::size_t>(c.background)]) + "\">";
+}
+
+void append_escaped_glyph(std::string& out, std::uint8_t character) {
+  switch (character) {
+    case '&':
+      out += "&amp;";
+      break;
+    case '<':
+      out += "&lt;";
+      break;
+    case '>':
+      out += "&gt;";
+      break;
+    default:
+      out += cp437::glyph_utf8(character);
+  }
+}
+
+}  // namespace
+
+std::string screen_html(const BiosScreen& screen) {
+  std::string out = kOpen;
+  for (int row = 0; row < kScreenRows; ++row) {
+    if (row > 0) out += '\n';
+    for (int column = 0; column < kScreenColumns; ++column) {
+      const Cell& cell = screen.cell(row, column);
+      const std::uint8_t still = still_attribute(cell.attribute);
+      if (column == 0 || still != still_attribute(screen.cell(row, column - 1).attribute)) {
+        if (column > 0) out += "</span>";
+        out += span_for(still);
+      }
+      append_escaped_glyph(out, cell.character);
+    }
+    out += "</span>";
+  }
+  return out + kClose;
+}
+
+}  // namespace selfview

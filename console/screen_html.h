@@ -1,0 +1,17 @@
+// The screen as a static HTML fragment, for documentation: its text stays text, which a reader
+// can select and copy, in the screen's colours.
+#pragma once
+
+#include <string>
+
+#include "console/bios_screen.h"
+
+namespace selfview {
+
+/// One `<pre class="selfview-screen">` of 25 lines of 80 cells, no script. Each line's runs of
+/// one pair of colours sit in a `<span>` whose inline style gives the foreground and background
+/// from the PC palette; every byte shows as its code page 437 glyph in UTF-8 (NUL as a blank), with
+/// `&`, `<` and `>` escaped. Blinking cells show as still_attribute() has it.
+std::string screen_html(const BiosScreen& screen);
+
+}  // namespace selfview

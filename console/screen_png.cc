@@ -1,0 +1,86 @@
+#include "console/screen_png.h"
+
+#if SELFVIEW_HAVE_ANSILOVE
+#include <ansilove.h>
+#include <sys/mman.h>
+
+#include "console/terminal_colours.h"
+#endif
+
+namespace selfview {
+
+#if SELFVIEW_HAVE_ANSILOVE
+namespace {
+
+// A libansilove context and its options, cleaned up on every way out.
+class Ansilove {
+ public:
+  // ansilove_init zeroes the options, so they are set after it.
+  Ansilove() {
+    ansilove_init(&ctx_, &options_);
+    options_.font = ANSILOVE_FONT_CP437;
+    options_.bits = kCellWidth;
+    options_.columns = kScreenColumns;
+    options_.icecolors = false;  // bit 7 is blink, and still_attribute() has removed it
+  }
+  // ansilove_clean unmaps the input buffer unless it is MAP_FAILED, as ansilove_init leaves it;
+  // ours is a vector, so that mark goes back before the clean, which then frees only the PNG.
+  ~Ansilove() {
+    ctx_.buffer = static_cast<std::uint8_t*>(MAP_FAILED);
+    ansilove_clean(&ctx_);
+  }
+  Ansilove(const Ansilove&) = delete;
+  Ansilove& operator=(const Ansilove&) = delete;
+
+  // Draws a stream of (character, attribute) pairs, kScreenColumns to a row, as its binary
+  // loader reads them: no byte of it is interpreted, so every cell lands where it stands.
+  Picture draw(std::vector<std::uint8_t>& cells) {
+    ctx_.buffer = cells.data();
+    ctx_.length = cells.size();
+    if (ansilove_binary(&ctx_, &options_) != 0 || ctx_.png.buffer == nullptr) {
+      return {{}, std::string("libansilove could not draw the screen: ") + ansilove_error(&ctx_)};
+    }
+    return {{ctx_.png.buffer, ctx_.png.buffer + ctx_.png.length}, std::nullopt};
+  }
+
+ private:
+  ansilove_ctx ctx_{};
+  ansilove_options options_{};
+};
+
+}  // namespace
+
+Picture screen_png(const BiosScreen& screen) {
+  // Blinking cells show as still_attribute() has them, which also keeps libansilove from
+  // painting the backgrounds of 0x80 to 0x8F dark grey: in blink mode it takes 8 off a
+  // background only when it is above 8.
+  std::vector<std::uint8_t> cells;
+  cells.reserve(2 * kScreenRows * kScreenColumns);
+  for (int row = 0; row < kScreenRows; ++row) {
+    for (int column = 0; column < kScreenColumns; ++column) {
+      const Cell& cell = screen.cell(row, column);
+      cells.push_back(cell.character);
+      cells.push_back(still_attribute(cell.attribute));
+    }
+  }
+  return Ansilove().draw(cells);
+}
+
+std::optional<std::string> missing_png_support() {
+  return std::nullopt;
+}
+
+#else
+
+Picture screen_png(const BiosScreen&) {
+  return {{}, missing_png_support()};
+}
+
+std::optional<std::string> missing_png_support() {
+  return "this selfview was built without libansilove, which draws the pictures; install "
+         "libansilove-dev (tools/setup.sh does) and build selfview again";
+}
+
+#endif
+
+}  // namespace selfview
