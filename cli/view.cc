@@ -12,6 +12,8 @@
 #include "console/keyboard.h"
 #include "console/memory_console.h"
 #include "console/posix_dos_services.h"
+#include "console/screen_html.h"
+#include "console/screen_png.h"
 #include "console/terminal_colours.h"
 #include "console/terminal_console.h"
 #include "core/viewer.h"
@@ -22,7 +24,7 @@ namespace selfview::cli {
 namespace {
 
 constexpr std::string_view kHelp =
-    "Usage: selfview view FILE [--keys \"KEYS\"] [--dump[=ansi]] [-v]\n"
+    "Usage: selfview view FILE [--keys \"KEYS\"] [--dump[=ansi|html]] [--png PICTURE] [-v]\n"
     "\n"
     "Shows a packaged document, or a plain text packed in memory as 'selfview pack'\n"
     "would pack it, full-screen in the terminal (80 x 25 or larger). FILE is only read;\n"
@@ -35,22 +37,26 @@ constexpr std::string_view kHelp =
     "F1 to F10 jump to a bookmark; T write the text to a file (LPT1, LPT2 or PRN print\n"
     "it, NUL discards it); Esc leave.\n"
     "\n"
-    "  --keys \"KEYS\"  press these keys on an in-memory screen instead of the terminal:\n"
-    "                 names separated by blanks, a single character typing itself, or\n"
-    "                 Left Right Up Down Home End PgUp PgDn Ins Del Esc Enter Backspace\n"
-    "                 Tab Space F1 ... F10, each optionally behind Shift+, Ctrl+ or Alt+\n"
-    "  --dump         run on the in-memory screen and print it, one row per line, as it\n"
-    "                 stands when the keys run out (or at Esc)\n"
-    "  --dump=ansi    the same, with the colours as terminal escape sequences\n"
-    "  -v, --verbose  also report each T command that wrote the whole text\n"
-    "  -h, --help     show this help\n"
+    "  --keys \"KEYS\"    press these keys on an in-memory screen instead of the terminal:\n"
+    "                   names separated by blanks, a single character typing itself, or\n"
+    "                   Left Right Up Down Home End PgUp PgDn Ins Del Esc Enter Backspace\n"
+    "                   Tab Space F1 ... F10, each optionally behind Shift+, Ctrl+ or Alt+\n"
+    "  --dump           run on the in-memory screen and print it, one row per line, as it\n"
+    "                   stands when the keys run out (or at Esc)\n"
+    "  --dump=ansi      the same, with the colours as terminal escape sequences\n"
+    "  --dump=html      the same, as an HTML fragment with the colours (no script)\n"
+    "  --png PICTURE    run on the in-memory screen and write that screen to PICTURE as a\n"
+    "                   720 x 400 PNG, as a VGA shows it (blinking text as while visible)\n"
+    "  -v, --verbose    also report each T command that wrote the whole text\n"
+    "  -h, --help       show this help\n"
     "\n"
     "Exit status: 0 shown, 2 error, 128+N when ended by signal N.\n";
 
 constexpr std::string_view kDumpOption = "--dump";
+constexpr std::string_view kStandardOutput = "-";  // PICTURE that names standard output
 constexpr int kSignalExitBase = 128;
 
-enum class DumpFormat { text, ansi };
+enum class DumpFormat { text, ansi, html };
 
 // The DOS services of the viewer, with one refusal: the file being shown is never created or
 // opened for writing, however it is reached (its name, a link, standard input), so a T command
@@ -87,11 +93,41 @@ class ShownFileGuard : public DosServices {
   std::string shown_;
 };
 
-// Runs the viewer on the in-memory console with the scripted keys and prints the screen as the
+// What a run on the in-memory console leaves behind: a dump on standard output, a picture, or
+// both.
+struct ScriptedOutput {
+  std::optional<DumpFormat> dump;
+  std::optional<std::string> png;
+};
+
+std::string dumped(const BiosScreen& screen, DumpFormat format) {
+  switch (format) {
+    case DumpFormat::text:
+      return screen_text(screen);
+    case DumpFormat::ansi:
+      return screen_ansi(screen);
+    case DumpFormat::html:
+      return screen_html(screen);
+  }
+  return {};
+}
+
+// Writes the picture of the screen to path, or says why it could not.
+std::optional<std::string> write_picture(const BiosScreen& screen, const std::string& path,
+                                         Streams& io) {
+  const Picture picture = screen_png(screen);
+  std::optional<std::string> problem = picture.error;
+  if (!problem) problem = write_output(path, picture.png, io.out);
+  if (!problem) return std::nullopt;
+  return (path == kStandardOutput ? std::string(kStdoutName) : path) +
+         ": error: cannot write the picture: " + *problem + "\n";
+}
+
+// Runs the viewer on the in-memory console with the scripted keys and shows the screen as the
 // last key wait, or the exit, left it. A T command's write never waits for a slow reader here,
-// so a script always ends.
-int dump(ProgramSegment& segment, const std::string& path, std::vector<Keystroke> keys,
-         DumpFormat format, bool verbose, Streams& io) {
+// so a script always ends. The picture is written first: when that fails, nothing is printed.
+int run_scripted(ProgramSegment& segment, const std::string& path, std::vector<Keystroke> keys,
+                 const ScriptedOutput& output, bool verbose, Streams& io) {
   MemoryConsole console(keys);
   PosixDosServices posix(console, PosixDosServices::Waiting::never);
   ShownFileGuard dos(posix, path);
@@ -101,11 +137,14 @@ int dump(ProgramSegment& segment, const std::string& path, std::vector<Keystroke
   } catch (const NoKeyLeft&) {
     // The keys ran out before Esc: the screen stands as the last key wait shows it.
   }
-  io.out << (format == DumpFormat::ansi ? screen_ansi(console.screen())
-                                        : screen_text(console.screen()));
+  const std::optional<std::string> picture_error =
+      output.png ? write_picture(console.screen(), *output.png, io) : std::nullopt;
+  if (output.dump && !picture_error) io.out << dumped(console.screen(), *output.dump);
   io.out.flush();
   io.err << write_report(posix.writes(), verbose);
-  return kExitOk;
+  if (!picture_error) return kExitOk;
+  io.err << *picture_error;
+  return kExitError;
 }
 
 // Runs the viewer on the terminal until Esc. Every way out, a signal or an error included,
@@ -139,10 +178,10 @@ int show(ProgramSegment& segment, const std::string& path, bool verbose, Streams
 }  // namespace
 
 int run_view(std::span<const std::string_view> args, Streams& io) {
-  // --dump alone is a flag and --dump=ansi picks the format; the shared parser knows options
-  // that always or never take a value, so the format is taken off here.
+  // --dump alone is a flag and --dump=ansi or --dump=html picks the format; the shared parser knows
+  // options that always or never take a value, so the format is taken off here.
   std::vector<std::string_view> rest;
-  std::optional<DumpFormat> format;
+  ScriptedOutput output;
   bool options_ended = false;
   for (const std::string_view arg : args) {
     options_ended = options_ended || arg == "--";
@@ -151,33 +190,52 @@ int run_view(std::span<const std::string_view> args, Streams& io) {
       const std::string_view value =
           arg.size() == kDumpOption.size() ? "text" : arg.substr(kDumpOption.size() + 1);
       if (value == "text") {
-        format = DumpFormat::text;
+        output.dump = DumpFormat::text;
       } else if (value == "ansi") {
-        format = DumpFormat::ansi;
+        output.dump = DumpFormat::ansi;
+      } else if (value == "html") {
+        output.dump = DumpFormat::html;
       } else {
-        return usage_error(
-            io, "view",
-            "unknown dump format '" + std::string(value) + "'; use --dump or --dump=ansi");
+        return usage_error(io, "view",
+                           "unknown dump format '" + std::string(value) +
+                               "'; use --dump, --dump=ansi or --dump=html");
       }
       continue;
     }
     rest.push_back(arg);
   }
   static constexpr Arguments::Option kOptions[] = {
-      {"keys", 0, true}, {"verbose", 'v', false}, {"help", 'h', false}};
+      {"keys", 0, true}, {"png", 0, true}, {"verbose", 'v', false}, {"help", 'h', false}};
   const Arguments arguments(rest, kOptions);
   if (auto done = begin_command(arguments, "view", kHelp, "document", io)) return *done;
+  const std::string path(arguments.operands()[0]);
+  if (const auto png = arguments.value("png")) {
+    output.png = std::string(*png);
+    if (*output.png == kStandardOutput && output.dump)
+      return usage_error(io, "view",
+                         "--png - and --dump would both write to standard output; give --png "
+                         "a file name");
+    if (same_file(path, *output.png)) {
+      io.err << *output.png << ": error: this is the document itself; choose another name "
+             << "for the picture\n";
+      return kExitError;
+    }
+    if (const auto missing = missing_png_support()) {
+      io.err << "selfview view: --png cannot work: " << *missing << "\n";
+      return kExitError;
+    }
+  }
+  const bool scripted = output.dump || output.png;
   std::vector<Keystroke> keys;
   if (const auto script = arguments.value("keys")) {
-    if (!format)
+    if (!scripted)
       return usage_error(io, "view",
-                         "--keys needs --dump, which prints the screen the keys lead to");
+                         "--keys needs --dump or --png, which show the screen the keys lead to");
     std::string error;
     const auto parsed = keyboard::parse_key_script(*script, &error);
     if (!parsed) return usage_error(io, "view", "in --keys: " + error);
     keys = *parsed;
   }
-  const std::string path(arguments.operands()[0]);
   const LoadedDocument document = load_document(path, io.in);
   if (document.error) {
     io.err << *document.error << "\n";
@@ -186,7 +244,7 @@ int run_view(std::span<const std::string_view> args, Streams& io) {
   const auto segment = std::make_unique<ProgramSegment>();
   segment->load_image(document.image);
   const bool verbose = arguments.has("verbose");
-  if (format) return dump(*segment, path, std::move(keys), *format, verbose, io);
+  if (scripted) return run_scripted(*segment, path, std::move(keys), output, verbose, io);
   return show(*segment, path, verbose, io);
 }
 

@@ -9,7 +9,7 @@
 
 namespace selfview::cli {
 
-/// `selfview view FILE [--keys "KEYS"] [--dump[=ansi]]`.
+/// `selfview view FILE [--keys "KEYS"] [--dump[=ansi|html]] [--png PICTURE]`.
 int run_view(std::span<const std::string_view> args, Streams& io);
 
 }  // namespace selfview::cli

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "console/screen_png.h"
+
 namespace selfview::cli {
 namespace {
 
@@ -88,6 +90,62 @@ TEST_F(ViewCommand, DumpsInColourWithAnsi) {
   EXPECT_EQ(run.out, expected);
 }
 
+TEST_F(ViewCommand, DumpsAnHtmlFragment) {
+  const Run run = view({path("small.txt"), "--dump=html"});
+  EXPECT_EQ(run.code, 0);
+  const std::string white = "<span style=\"color:#ffffff;background:#000000\">";
+  const std::string grey = "<span style=\"color:#aaaaaa;background:#000000\">";
+  const std::string blank_row = grey + std::string(80, ' ') + "</span>\n";
+  std::string expected =
+      "<pre class=\"selfview-screen\" style=\"display:inline-block;margin:0;padding:0;"
+      "font-family:monospace;background:#000000\">" +
+      white + std::string(35, ' ') + "small.txt" + std::string(36, ' ') + "</span>\n" + grey +
+      "one" + std::string(77, ' ') + "</span>\n" +
+      "<span style=\"color:#ffff55;background:#0000aa\">two~</span>" + grey + std::string(76, ' ') +
+      "</span>\n";
+  for (int row = 3; row < 24; ++row)
+    expected += blank_row;
+  expected += white + std::string(kStatusRow) + " </span></pre>\n";
+  EXPECT_EQ(run.out, expected);
+}
+
+std::string read(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+TEST_F(ViewCommand, WritesThePictureOfTheScreenTheKeysLeadTo) {
+  if (const auto missing = missing_png_support()) GTEST_SKIP() << *missing;
+  // The PNG signature and the IHDR chunk's length, name, width and height.
+  const std::string header("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\x02\xd0\0\0\x01\x90", 24);
+  const Run first = view({path("small.txt"), "--png", path("first.png")});
+  EXPECT_EQ(first.code, 0);
+  EXPECT_EQ(first.out, "");
+  EXPECT_EQ(first.err, "");
+  EXPECT_EQ(read(path("first.png")).substr(0, header.size()), header);
+
+  // With the keys of a prompt, a picture of the prompt; with --dump, its text as well.
+  const Run prompt =
+      view({path("small.txt"), "--keys", "N 1", "--png", path("prompt.png"), "--dump"});
+  EXPECT_EQ(prompt.code, 0);
+  EXPECT_EQ(prompt.out, first_screen("Enter line number: 1"));
+  EXPECT_EQ(read(path("prompt.png")).substr(0, header.size()), header);
+  EXPECT_NE(read(path("prompt.png")), read(path("first.png")));
+
+  const Run to_stdout = view({path("small.txt"), "--png", "-"});
+  EXPECT_EQ(to_stdout.code, 0);
+  EXPECT_EQ(to_stdout.out, read(path("first.png")));
+
+  // A picture that cannot be written fails the command, which then prints nothing either.
+  const std::string nowhere = path("missing/first.png");
+  const Run failed = view({path("small.txt"), "--png", nowhere, "--dump"});
+  EXPECT_EQ(failed.code, kExitError);
+  EXPECT_EQ(failed.out, "");
+  EXPECT_EQ(failed.err, nowhere +
+                            ": error: cannot write the picture: cannot create a temporary file "
+                            "beside it: No such file or directory\n");
+}
+
 TEST_F(ViewCommand, RefusesBadArgumentsWithAMessage) {
   struct Case {
     std::vector<std::string> args;
@@ -99,13 +157,22 @@ TEST_F(ViewCommand, RefusesBadArgumentsWithAMessage) {
       {{}, "selfview view: no document given" + hint},
       {{small, small}, "selfview view: more than one document given" + hint},
       {{small, "--keys", "Down"},
-       "selfview view: --keys needs --dump, which prints the screen the keys lead to" + hint},
+       "selfview view: --keys needs --dump or --png, which show the screen the keys lead to" +
+           hint},
       {{small, "--keys", "Down Sideways", "--dump"},
        "selfview view: in --keys: unknown key \"Sideways\"" + hint},
       {{small, "--keys", "F4294967297", "--dump"},
        "selfview view: in --keys: unknown key \"F4294967297\"" + hint},
-      {{small, "--dump=html"},
-       "selfview view: unknown dump format 'html'; use --dump or --dump=ansi" + hint},
+      {{small, "--dump=svg"},
+       "selfview view: unknown dump format 'svg'; use --dump, --dump=ansi or --dump=html" + hint},
+      {{small, "--dump", "--png", "-"},
+       "selfview view: --png - and --dump would both write to standard output; give --png a "
+       "file name" +
+           hint},
+      {{small, "--png", dir_.string() + "/./small.txt"},
+       dir_.string() + "/./small.txt: error: this is the document itself; choose another name "
+                       "for the picture\n"},
+      {{small, "--png"}, "selfview view: option '--png' needs a value" + hint},
       {{small, "--bogus"}, "selfview view: unknown option '--bogus'" + hint},
       {{small, "--keys"}, "selfview view: option '--keys' needs a value" + hint},
       {{path("missing.txt"), "--dump"},
@@ -129,11 +196,6 @@ std::string t_command_keys(const std::string& name) {
   }
   keys += " Enter";
   return keys;
-}
-
-std::string read(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
 }
 
 TEST_F(ViewCommand, TWritesTheStoredTextButNeverTheShownFile) {
