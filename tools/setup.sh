@@ -9,11 +9,13 @@ groups=("$@")
 packages=()
 for g in "${groups[@]}"; do
   case "$g" in
-    build) # the program: compiler and build tools, the 8086 assembler, the terminal console
-      packages+=(cmake ninja-build g++ nasm libncurses-dev) ;;
+    build) # the program: compiler and build tools, the 8086 assembler, the terminal console;
+      # libansilove for view --png (optional: a build without it lacks only that)
+      packages+=(cmake ninja-build g++ nasm libncurses-dev libansilove-dev) ;;
     test) # GoogleTest; the emulator that runs the 8086 viewer; tmux for the terminal tests;
-      # the source format; dpkg-buildflags, whose flags one test build uses
-      packages+=(libgtest-dev libgmock-dev libx86emu-dev tmux clang-format dpkg-dev) ;;
+      # the source format; dpkg-buildflags, whose flags one test build uses; libpng, which
+      # decodes the pictures in their test
+      packages+=(libgtest-dev libgmock-dev libx86emu-dev tmux clang-format dpkg-dev libpng-dev) ;;
     bench) # Google Benchmark, and callgrind's instruction counts
       packages+=(libbenchmark-dev valgrind) ;;
     fuzz) # libFuzzer
