@@ -38,7 +38,11 @@ class Ansilove {
     ctx_.buffer = cells.data();
     ctx_.length = cells.size();
     if (ansilove_binary(&ctx_, &options_) != 0 || ctx_.png.buffer == nullptr) {
-      return {{}, std::string("libansilove could not draw the screen: ") + ansilove_error(&ctx_)};
+      // ansilove_error has no words for a failure that set no error code.
+      const char* why = ansilove_error(&ctx_);
+      return {
+          {},
+          std::string("libansilove could not draw the screen: ") + (why ? why : "it made no PNG")};
     }
     return {{ctx_.png.buffer, ctx_.png.buffer + ctx_.png.length}, std::nullopt};
   }
