@@ -98,7 +98,7 @@ TEST_F(ViewCommand, DumpsAnHtmlFragment) {
   const std::string blank_row = grey + std::string(80, ' ') + "</span>\n";
   std::string expected =
       "<pre class=\"selfview-screen\" style=\"display:inline-block;margin:0;padding:0;"
-      "font-family:monospace;background:#000000\">" +
+      "font-family:monospace\">" +
       white + std::string(35, ' ') + "small.txt" + std::string(36, ' ') + "</span>\n" + grey +
       "one" + std::string(77, ' ') + "</span>\n" +
       "<span style=\"color:#ffff55;background:#0000aa\">two~</span>" + grey + std::string(76, ' ') +

@@ -9,11 +9,11 @@
 namespace selfview {
 namespace {
 
-// The font's own line height makes the rows' backgrounds meet, as on the screen, without
-// cutting off the descenders.
+// The spans' backgrounds cover every cell, and the font's own line height makes them meet from
+// row to row, as on the screen, without cutting off the descenders.
 constexpr const char* kOpen =
     "<pre class=\"selfview-screen\" style=\"display:inline-block;margin:0;padding:0;"
-    "font-family:monospace;background:#000000\">";
+    "font-family:monospace\">";
 constexpr const char* kClose = "</pre>\n";
 
 std::string css_colour(const Rgb& c) {

@@ -7,7 +7,7 @@ namespace {
 
 constexpr const char* kOpen =
     "<pre class=\"selfview-screen\" style=\"display:inline-block;margin:0;padding:0;"
-    "font-family:monospace;background:#000000\">";
+    "font-family:monospace\">";
 constexpr const char* kGrey = "<span style=\"color:#aaaaaa;background:#000000\">";
 
 TEST(ScreenHtml, ShowsEveryCellInItsColoursWithTheMarkupCharactersEscaped) {
