@@ -11,7 +11,7 @@ namespace selfview {
 /// One `<pre class="selfview-screen">` of 25 lines of 80 cells, no script. Each line's runs of
 /// one pair of colours sit in a `<span>` whose inline style gives the foreground and background
 /// from the PC palette; every byte shows as its code page 437 glyph in UTF-8 (NUL as a blank), with
-/// `&`, `<` and `>` escaped. Blinking cells show as still_attribute() has it.
+/// `&`, `<` and `>` escaped. Blinking cells show as still_attribute() has them.
 std::string screen_html(const BiosScreen& screen);
 
 }  // namespace selfview

@@ -28,7 +28,7 @@ std::optional<std::string> missing_png_support();
 
 /// The screen as a kPictureWidth x kPictureHeight PNG in the glyphs of code page 437 and the 16
 /// colours of the PC palette, drawn by libansilove. Blinking cells show as still_attribute() has
-/// it; the cursor is not drawn. Fails, saying why, in a build that missing_png_support() names.
+/// them; the cursor is not drawn. Fails, saying why, in a build that missing_png_support() names.
 Picture screen_png(const BiosScreen& screen);
 
 }  // namespace selfview
