@@ -10,12 +10,14 @@
 #include "image/markup.h"
 #include "image/packaged_file.h"
 #include "image/program_segment.h"
+#include "image/text_import.h"
 #include "viewer/jumps.h"
 #include "viewer/scrolling.h"
 
 namespace selfview::cli {
 namespace {
 
+using text_bytes::kTilde;
 constexpr std::size_t kShownPerRow = kScreenColumns;
 /// The byte at which a text listing of a file stops.
 constexpr std::uint8_t kEndOfText = 0x1A;
@@ -28,7 +30,7 @@ constexpr int kBlinkBit = 0x8;
 constexpr std::string_view kBookmarkDigits = "1234567890";
 
 constexpr std::string_view kHelp =
-    "Usage: selfview check FILE [--cp437] [--tab-size N] [--keep-tabs]\n"
+    "Usage: selfview check FILE [options]\n"
     "\n"
     "Checks a packaged document, or a text as pack would store it, for what would\n"
     "surprise a reader, and prints each finding as FILE:LINE:COL: warning: ...\n"
@@ -38,14 +40,22 @@ constexpr std::string_view kHelp =
     "  - more than 9999 lines (the status row and go-to-line count to 9999);\n"
     "  - a tilde that opens no markup: it shows, or before a single hexadecimal\n"
     "    digit it vanishes (write ~~ for a tilde);\n"
+    "  - markup that looks meant as plain tildes: a colour code or bookmark marker\n"
+    "    inside a word or a version number (1~deb12u1), and rows of four or more\n"
+    "    tildes, which show half as long (not with --literal);\n"
     "  - a colour code whose foreground is its background colour;\n"
     "  - a bookmark marker that no key reaches (F1 to F9 find ~#1 to ~#9, F10 ~#0);\n"
     "  - a file size that puts the end-of-text byte 0x1A into the header, so that\n"
-    "    TYPE stops before the banner (FILE: warning: ...).\n"
-    "Then a summary line, and a note for every bookmark that a key reaches.\n"
+    "    TYPE stops before the banner (FILE: warning: ...);\n"
+    "  - a text too large for one packaged document.\n"
+    "Then a summary line and notes: every character that --translit replaces (COL\n"
+    "counting the characters of the input line), where pack --split would cut a text\n"
+    "too large for one document, and every bookmark that a key reaches.\n"
     "\n"
-    "  --cp437, --tab-size N, --keep-tabs   read a text as pack does\n"
-    "  -h, --help                           show this help\n"
+    "  -h, --help           show this help\n"
+    "\n"
+    "A text is read as pack reads it, with the same options:\n";
+constexpr std::string_view kHelpEnd =
     "\n"
     "Exit status: 0 clean, 1 warnings, 2 error (an unreadable or damaged file).\n";
 
@@ -123,11 +133,44 @@ std::string colour_warning(int background, int foreground, std::string_view code
   return {};
 }
 
-LineMarkup read_markup(std::span<const std::uint8_t> line) {
+bool is_word_byte(std::uint8_t b) {
+  return (b >= '0' && b <= '9') || (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z');
+}
+
+// A run of this many tildes or more is read as a row of literal tildes that shows half as long,
+// which in a plain text is an underline or a rule cut short.
+constexpr std::size_t kTildeRun = 4;
+
+constexpr std::string_view kLiteralHint =
+    "write ~~ for a tilde that shows, or pack the text with --literal";
+
+LineMarkup read_markup(std::span<const std::uint8_t> line, const CheckOptions& options) {
   LineMarkup m;
+  // Whether the last character shown was a letter or a digit. Markup between one and a letter
+  // or digit right after it stands inside a word or a version number ("1~deb12u1",
+  // "17.0.15~5ea-1"), where a plain text's tilde is meant to show.
+  bool after_word = false;
+  const auto inside_word = [&](std::size_t end) {
+    return !options.literal && after_word && end < line.size() && is_word_byte(line[end]);
+  };
   for (std::size_t i = 0; i < line.size();) {
+    if (!options.literal && line[i] == kTilde) {
+      const auto run_end = std::find_if(line.begin() + static_cast<long>(i), line.end(),
+                                        [](std::uint8_t b) { return b != kTilde; });
+      const auto run = static_cast<std::size_t>(run_end - line.begin()) - i;
+      if (run >= kTildeRun) {
+        m.warnings.emplace_back(i, "these " + std::to_string(run) + " tildes show as " +
+                                       std::to_string(run / 2) + " (two tildes make one); " +
+                                       std::string(kLiteralHint));
+        i += run / 2 * 2;
+        after_word = false;
+        continue;
+      }
+    }
     const Markup piece = classify_markup(line, i);
     const bool at_line_end = i + piece.taken == line.size();
+    const std::string bytes(line.begin() + static_cast<long>(i),
+                            line.begin() + static_cast<long>(i + piece.taken));
     switch (piece.kind) {
       case MarkupKind::stray_tilde:
         m.warnings.emplace_back(i, at_line_end ? "this tilde at the end of the line opens no "
@@ -146,15 +189,25 @@ LineMarkup read_markup(std::span<const std::uint8_t> line) {
           m.warnings.emplace_back(i,
                                   "this bookmark marker at the end of the line takes the line "
                                   "end as its name, so no key reaches it");
-        } else {
-          m.markers.emplace_back(i, piece.value);
+          break;
         }
+        if (inside_word(i + piece.taken)) {
+          m.warnings.emplace_back(i,
+                                  "this bookmark marker stands inside a word, where a tilde is "
+                                  "likely meant to show: it hides \"" +
+                                      bytes + "\"; " + std::string(kLiteralHint));
+        }
+        m.markers.emplace_back(i, piece.value);
         break;
       case MarkupKind::colour_code:
-        if (auto w = colour_warning(piece.value >> 4, piece.value & 0xF,
-                                    std::string(line.begin() + static_cast<long>(i),
-                                                line.begin() + static_cast<long>(i + piece.taken)));
-            !w.empty()) {
+        if (inside_word(i + piece.taken)) {
+          m.warnings.emplace_back(i, "colour code " + bytes +
+                                         " stands inside a word or a version number, where a "
+                                         "tilde is likely meant to show: it hides \"" +
+                                         bytes + "\" and colours the text after it; " +
+                                         std::string(kLiteralHint));
+        } else if (auto w = colour_warning(piece.value >> 4, piece.value & 0xF, bytes);
+                   !w.empty()) {
           m.warnings.emplace_back(i, std::move(w));
         }
         break;
@@ -163,6 +216,9 @@ LineMarkup read_markup(std::span<const std::uint8_t> line) {
       case MarkupKind::literal_tilde:
         break;
     }
+    // A character shown decides what the next piece of markup stands after; markup that shows
+    // nothing leaves it as it was.
+    if (piece.shown != 0) after_word = piece.kind == MarkupKind::plain && is_word_byte(line[i]);
     i += piece.taken;
   }
   return m;
@@ -170,7 +226,7 @@ LineMarkup read_markup(std::span<const std::uint8_t> line) {
 
 }  // namespace
 
-CheckReport check_document(std::span<const std::uint8_t> image) {
+CheckReport check_document(std::span<const std::uint8_t> image, const CheckOptions& options) {
   ProgramSegment segment;
   segment.load_image(image);
   const auto bytes = segment.bytes();
@@ -202,7 +258,7 @@ CheckReport check_document(std::span<const std::uint8_t> image) {
       found.push_back({place(i, offset), std::move(message)});
     };
 
-    LineMarkup markup = read_markup(line);
+    LineMarkup markup = read_markup(line, options);
     for (auto& [offset, message] : markup.warnings)
       warn(offset, std::move(message));
     for (const auto& [offset, name] : markup.markers) {
@@ -284,25 +340,78 @@ CheckReport check_document(std::span<const std::uint8_t> image) {
 
 int run_check(std::span<const std::string_view> args, Streams& io) {
   static constexpr Arguments::Option kOptions[] = {
-      {"help", 'h', false}, kImportOptions[0], kImportOptions[1], kImportOptions[2]};
+      {"help", 'h', false}, kTextOptions[0], kTextOptions[1], kTextOptions[2],
+      kTextOptions[3],      kTextOptions[4], kTextOptions[5]};
+  static const std::string help =
+      std::string(kHelp) + std::string(kTextOptionsHelp) + std::string(kHelpEnd);
   const Arguments arguments(args, kOptions);
-  if (auto done = begin_command(arguments, "check", kHelp, "file", io)) return *done;
-  const ImportArguments import = import_arguments(arguments);
-  if (import.error) return usage_error(io, "check", *import.error);
+  if (auto done = begin_command(arguments, "check", help, "file", io)) return *done;
+  const TextArguments text_options = text_arguments(arguments);
+  if (text_options.error) return usage_error(io, "check", *text_options.error);
   const std::string path(arguments.operands()[0]);
-  const LoadedDocument document = load_document(path, io.in, import.options, "");
-  if (document.error) {
-    io.err << *document.error << "\n";
+  LoadOptions load;
+  load.import = text_options.options;
+  load.force_text = text_options.force_text;
+  load.title = "";
+  load.split = true;
+  const LoadedDocument document = load_document(path, io.in, load);
+  if (!document.errors.empty()) {
+    for (const std::string& line : document.errors)
+      io.err << line << "\n";
     return kExitError;
   }
   const std::string name = path == "-" ? std::string(kStdinName) : path;
-  CheckReport report = check_document(document.image);
-  for (const std::string& difference : document.header_differences) {
-    report.warnings.push_back(
-        {kWholeDocument, "the header's " + difference +
-                             "; DOS loads the file the same, but it was changed "
-                             "after it was made, or made by another tool"});
+  const CheckOptions options{text_options.options.literal};
+
+  // Each part of a text too large for one document is checked as the document pack --split
+  // makes of it, its lines numbered as in the whole text.
+  const std::size_t part_count = document.images.size();
+  CheckReport report;
+  std::vector<Warning> whole_file;
+  for (std::size_t k = 0; k < part_count; ++k) {
+    CheckReport part = check_document(document.images[k], options);
+    const std::size_t first_line = document.packaged ? 0 : document.parts[k].first_line;
+    for (Warning& w : part.warnings) {
+      if (w.at.line == 0) {
+        if (part_count > 1) {
+          w.message.insert(
+              0, "part " + std::to_string(k + 1) + " of " + std::to_string(part_count) + ": ");
+        }
+        whole_file.push_back(std::move(w));
+      } else {
+        w.at.line += first_line;
+        report.warnings.push_back(std::move(w));
+      }
+    }
+    for (Bookmark& b : part.bookmarks) {
+      b.at.line += first_line;
+      report.bookmarks.push_back(b);
+    }
+    report.lines += part.lines;
   }
+  if (part_count > 1) {
+    std::size_t text_length = 0;
+    for (const TextPart& part : document.parts)
+      text_length += part.size;
+    const std::uint32_t size = image_size_for(static_cast<std::uint32_t>(text_length),
+                                              static_cast<std::uint32_t>(report.lines));
+    whole_file.insert(
+        whole_file.begin(),
+        {kWholeDocument,
+         "the text is too large for one packaged document: its image would be " +
+             std::to_string(size) + " bytes, " + std::to_string(size - kMaxImageSize) +
+             " more than the " + std::to_string(kMaxImageSize) +
+             " that fit; pack --split writes it "
+             "as " +
+             std::to_string(part_count) + " packaged documents, cut where the notes below say"});
+  }
+  for (const std::string& difference : document.header_differences) {
+    whole_file.push_back({kWholeDocument, "the header's " + difference +
+                                              "; DOS loads the file the same, but it was changed "
+                                              "after it was made, or made by another tool"});
+  }
+  report.warnings.insert(report.warnings.end(), whole_file.begin(), whole_file.end());
+
   const auto at = [&](const TextPlace& p) {
     if (p.line == 0) return name + ": ";
     return name + ":" + std::to_string(p.line) + ":" + std::to_string(p.column) + ": ";
@@ -315,6 +424,18 @@ int run_check(std::span<const std::string_view> args, Streams& io) {
   io.out << name << ": " << count(report.lines, "line") << ", "
          << count(report.warnings.size(), "warning") << ", "
          << count(report.bookmarks.size(), "bookmark") << "\n";
+  for (const Replacement& r : document.replacements) {
+    io.out << at({r.line, r.column}) << "note: " << character_name(r.code_point);
+    if (r.bytes.empty()) {
+      io.out << " is dropped\n";
+    } else {
+      io.out << " is replaced by \"" << cp437_to_utf8(r.bytes) << "\"\n";
+    }
+  }
+  for (std::size_t k = 1; k < part_count; ++k) {
+    io.out << at({document.parts[k].first_line + 1, 1}) << "note: pack --split starts part "
+           << k + 1 << " of " << part_count << " here\n";
+  }
   for (const Bookmark& b : report.bookmarks) {
     io.out << at(b.at) << "note: bookmark " << static_cast<char>(b.digit) << " (" << key_of(b.digit)
            << ")\n";

@@ -43,11 +43,18 @@ struct CheckReport {
   std::vector<Bookmark> bookmarks;
 };
 
-/// Checks a document image that validate_image accepts.
-CheckReport check_document(std::span<const std::uint8_t> image);
+struct CheckOptions {
+  /// The text was read with --literal: its tildes are all meant to show, so rows of them are no
+  /// surprise.
+  bool literal = false;
+};
 
-/// `selfview check FILE [--cp437] [--tab-size N] [--keep-tabs]`: prints the warnings, a summary
-/// and the bookmarks; exit code 0 when clean, 1 with warnings, 2 on errors.
+/// Checks a document image that validate_image accepts.
+CheckReport check_document(std::span<const std::uint8_t> image, const CheckOptions& options = {});
+
+/// `selfview check FILE [text options]`: prints the warnings, a summary and notes for the
+/// replaced characters, the cuts of a text too large for one document and the bookmarks; exit code
+/// 0 when clean, 1 with warnings, 2 on errors.
 int run_check(std::span<const std::string_view> args, Streams& io);
 
 }  // namespace selfview::cli

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 
@@ -225,6 +227,84 @@ TEST(Check, WarnsOfAFixedPartOrHeaderThatThisSelfviewDidNotWrite) {
                          (count == 1 ? " warning" : " warnings") + ", 0 bookmarks\n");
     EXPECT_EQ(r.err, "");
   }
+}
+
+TEST(Check, WarnsOfMarkupThatLooksMeantAsPlainTildes) {
+  const std::string hint = "write ~~ for a tilde that shows, or pack the text with --literal\n";
+  struct Case {
+    std::string line;
+    std::string warnings;
+    std::vector<std::string_view> options = {};
+  };
+  const Case cases[] = {
+      {"Version: 1~deb12u1",
+       "<stdin>:1:11: warning: colour code ~de stands inside a word or a version number, where a "
+       "tilde is likely meant to show: it hides \"~de\" and colours the text after it; " +
+           hint},
+      {"openjdk 17.0.15~5ea-1",
+       "<stdin>:1:16: warning: colour code ~5e stands inside a word or a version number, where a "
+       "tilde is likely meant to show: it hides \"~5e\" and colours the text after it; " +
+           hint},
+      {"~~~~~~ and ~~~~",
+       "<stdin>:1:1: warning: these 6 tildes show as 3 (two tildes make one); " + hint +
+           "<stdin>:1:12: warning: these 4 tildes show as 2 (two tildes make one); " + hint},
+      {"x~#1y",
+       "<stdin>:1:2: warning: this bookmark marker stands inside a word, where a tilde is likely "
+       "meant to show: it hides \"~#1\"; " +
+           hint},
+      // Markup used on purpose: at a word's start or end, or between two pieces of markup.
+      {"~1fA short guide~07", ""},
+      {"Chapter~#1 one, ~1EF1~1F keys, ~1F~1Ebold~07", ""},
+      {"~~4F gives ~4F red, ~~~1f", ""},
+      {"1~deb12u1 ~~~~ x~#1y", "", {"--literal"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    const Outcome r = check(c.line + "\n", c.options);
+    EXPECT_EQ(r.out.substr(0, r.out.find("<stdin>: 1 line")), c.warnings);
+  }
+}
+
+TEST(Check, IsQuietAboutTildesOnTheSampleDocument) {
+  std::ifstream sample(SELFVIEW_SAMPLE_DOCUMENT, std::ios::binary);
+  const Outcome r = check({std::istreambuf_iterator<char>(sample), {}});
+  EXPECT_EQ(r.out.substr(0, r.out.find("<stdin>: 54 lines")),
+            "<stdin>:29:7: warning: colour code ~11 gives the text the colour of its background, "
+            "so it cannot be seen\n"
+            "<stdin>:32:72: warning: this tilde opens no markup and shows; write ~~ for a tilde\n"
+            "<stdin>:32:78: warning: this tilde opens no markup and shows; write ~~ for a tilde\n"
+            "<stdin>:46:81: warning: the line is 295 columns wide; the screen shows 80, the rest "
+            "only after Right shifts the view\n"
+            "<stdin>:47:81: warning: the line is 125 columns wide; the screen shows 80, the rest "
+            "only after Right shifts the view\n");
+}
+
+TEST(Check, NotesEachReplacementAndWherePackSplitWouldCut) {
+  const Outcome replaced =
+      check("\xE2\x80\x9Cok\xE2\x80\x9D\n\t\xC2\xA9 e\xCC\x81\n", {"--translit"});
+  EXPECT_EQ(replaced.code, kExitOk);
+  EXPECT_EQ(replaced.out,
+            "<stdin>: 2 lines, 0 warnings, 0 bookmarks\n"
+            "<stdin>:1:1: note: U+201C (\xE2\x80\x9C) is replaced by \"\"\"\n"
+            "<stdin>:1:4: note: U+201D (\xE2\x80\x9D) is replaced by \"\"\"\n"
+            "<stdin>:2:2: note: U+00A9 (\xC2\xA9) is replaced by \"(C)\"\n"
+            "<stdin>:2:5: note: U+0301 (\xCC\x81) is dropped\n");
+
+  // 12341 lines of "x" are one line more than an image holds; the last marks a bookmark.
+  std::string lines;
+  for (int i = 0; i < 12340; ++i)
+    lines += "x\n";
+  const Outcome cut = check(lines + "~#1\n");
+  EXPECT_EQ(cut.code, kExitWarnings);
+  EXPECT_EQ(cut.out,
+            "<stdin>:10000:1: warning: the document has 12340 lines; the status row shows line "
+            "numbers with four digits and go-to-line reaches line 9999 at most\n"
+            "<stdin>: warning: the text is too large for one packaged document: its image would be "
+            "64770 bytes, 4 more than the 64766 that fit; pack --split writes it as 2 packaged "
+            "documents, cut where the notes below say\n"
+            "<stdin>: 12341 lines, 2 warnings, 1 bookmark\n"
+            "<stdin>:12341:1: note: pack --split starts part 2 of 2 here\n"
+            "<stdin>:12341:1: note: bookmark 1 (F1)\n");
 }
 
 TEST(Check, RefusesWhatItCannotRead) {

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <tuple>
 
 #include "cli/check.h"
 #include "cli/command.h"
@@ -106,6 +107,33 @@ TEST(DefaultOutputName, ReplacesTheExtensionOfTheLastComponent) {
   };
   for (const auto& [input, output] : cases)
     EXPECT_EQ(default_output_name(input), output);
+}
+
+TEST(DosNameWarning, SaysWhatDosShowsAndANameThatRunsAsTyped) {
+  const std::string long_name =
+      "this is no DOS 8.3 name (at most 8 characters, a dot and 3, without blanks or further "
+      "dots): DOS shows it as ";
+  const std::string not_run =
+      "DOS runs a program typed by its name only when it ends in .EXE or .COM: DOS shows it as ";
+  const std::string other = " (or with ~2 and on, when such a name exists)";
+  const std::pair<std::string, std::string> cases[] = {
+      {"NOTES.EXE", ""},
+      {"dir.d/notes.exe", ""},
+      {"A-1_{x}.com", ""},
+      {"my notes.v2.EXE", "my notes.v2.EXE: warning: " + long_name + "MYNOTE~1.EXE" + other +
+                              "; a name that runs as typed: MYNOTESV.EXE"},
+      {"d/changelog.EXE", "d/changelog.EXE: warning: " + long_name + "CHANGE~1.EXE" + other +
+                              "; a name that runs as typed: CHANGELO.EXE"},
+      {"Ji\xC5\x99\xC3\xAD.EXE", "Ji\xC5\x99\xC3\xAD.EXE: warning: " + long_name + "JI__~1.EXE" +
+                                     other + "; a name that runs as typed: JI.EXE"},
+      {"notes.bin",
+       "notes.bin: warning: " + not_run + "NOTES.BIN; a name that runs as typed: NOTES.EXE"},
+      {"README", "README: warning: " + not_run + "README; a name that runs as typed: README.EXE"},
+  };
+  for (const auto& [name, warning] : cases) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(dos_name_warning(name).value_or(""), warning);
+  }
 }
 
 TEST_F(CliTest, PackWritesTheWholePackagedFileTitledWithTheInputName) {
@@ -323,15 +351,28 @@ TEST_F(CliTest, PackRefusesBadInputsAndLeavesTheOldOutputAlone) {
        {},
        ":1:2: error: invalid UTF-8: byte 0xFF cannot start a UTF-8 character; if the "
        "text is in code page 437, use --cp437"},
-      {"\xE2\x82\xAC",
+      {"\xE2\x82\xAC \xC5\x99",
        {},
-       ":1:1: error: U+20AC has no glyph in code page 437; replace it with a "
-       "character that has one"},
+       ":1:1: error: U+20AC (\xE2\x82\xAC) has no glyph in code page 437\n" + path("in.txt") +
+           ":1:3: error: U+0159 (\xC5\x99) has no glyph in code page 437\n" + path("in.txt") +
+           ": note: --translit replaces each character without a glyph by its closest form, or "
+           "by \"?\" when it has none"},
       {std::string(70000, 'x'),
        {},
        ":1:1: error: the text is too large: its document image would "
        "be 73067 bytes, 8301 more than the 64766 that fit below the "
-       "viewer's stack; this is the first line that does not fit"},
+       "viewer's stack; this is the first line that does not fit, and pack --split writes the "
+       "text as several packaged documents"},
+      {std::string(70000, 'x'),
+       {"--split"},
+       ":1:1: error: this line alone is too large for a packaged document, so the text cannot "
+       "be cut into parts that fit; break it into shorter lines"},
+      {packaged("x\r\n", {}),
+       {},
+       ": error: this is already a packaged document; selfview unpack gives its text"},
+      {std::string("MZ\x90\0\x03\0\0\0\x04\0", 10) + std::string(200, '\0'),
+       {},
+       ": error: this is an MS-DOS or Windows program, not a text (--text reads it as one)"},
       {"x",
        {"--title", std::string(81, 'T')},
        ": error: the title \"" + std::string(81, 'T') +
@@ -339,8 +380,8 @@ TEST_F(CliTest, PackRefusesBadInputsAndLeavesTheOldOutputAlone) {
            "row holds 80; choose a shorter one with --title"},
       {"x",
        {"--title", "\xE2\x82\xAC"},
-       ": error: the title \"\xE2\x82\xAC\": U+20AC has no glyph in code page 437; choose another "
-       "with --title"},
+       ": error: the title \"\xE2\x82\xAC\": U+20AC (\xE2\x82\xAC) has no glyph in code page "
+       "437; use --translit, or choose another with --title"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
@@ -407,7 +448,8 @@ TEST_F(CliTest, CommandsExplainUsageErrors) {
        "selfview unpack: option --utf8 takes no value" + unpack_hint},
       {run_unpack,
        {path("in.txt")},
-       path("in.txt") + ": error: not a packaged document: it does not start with \"MZ\"\n"},
+       path("in.txt") + ": error: not a packaged document but a text; selfview pack makes one "
+                        "of it\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.err);
@@ -466,19 +508,132 @@ TEST_F(CliTest, UnpackRefusesADamagedDocumentNamingTheField) {
   EXPECT_EQ(files(), std::vector<std::string>{"bad.EXE"});
 }
 
+TEST_F(CliTest, PackSplitsATextTooLargeIntoDocumentsThatEachLoad) {
+  // One line more than an image holds (see
+  // ImportText.LargestTextThatFitsAndTheSmallestThatDoesNot), and a bookmark in each part.
+  std::string text = "~#1x\n";
+  for (int i = 1; i < 12340; ++i)
+    text += "x\n";
+  text += "~#1\n";
+  write("big.txt", text);
+  const Run refused = run(run_pack, {path("big.txt")});
+  EXPECT_EQ(refused.code, kExitError);
+
+  for (const auto& [args, first, second] :
+       {std::tuple{std::vector<std::string>{path("big.txt"), "--split"}, "big-1.EXE", "big-2.EXE"},
+        std::tuple{std::vector<std::string>{"--split", path("big.txt"), "-o", path("book.exe")},
+                   "book-1.exe", "book-2.exe"}}) {
+    const Run r = run(run_pack, args);
+    EXPECT_EQ(r.code, kExitOk);
+    EXPECT_EQ(r.err, path("big.txt") + ": note: the text is written as 2 packaged documents, " +
+                         path(first) + " to " + path(second) + "\n");
+    std::string together;
+    for (const auto& [part, title] :
+         {std::pair{first, "big.txt (1 of 2)"}, std::pair{second, "big.txt (2 of 2)"}}) {
+      SCOPED_TRACE(part);
+      const Run stored = run(run_unpack, {path(part)});
+      ASSERT_EQ(stored.code, kExitOk) << stored.err;
+      together += stored.out;
+      EXPECT_EQ(run(run_unpack, {path(part), "--title"}).out, std::string(title) + "\r\n");
+      const Run report = run(run_check, {path(part)});
+      EXPECT_NE(report.out.find(":1:1: note: bookmark 1 (F1)\n"), std::string::npos) << report.out;
+    }
+    std::string stored_text;
+    for (const char c : text)
+      stored_text += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    EXPECT_EQ(together, stored_text);
+  }
+  EXPECT_EQ(run(run_unpack, {path("big-2.EXE")}).out, "~#1\r\n");
+
+  // A text that fits is written as one document, as without --split.
+  write("small.txt", "x\n");
+  EXPECT_EQ(run(run_pack, {path("small.txt"), "--split"}).code, kExitOk);
+  EXPECT_EQ(read("small.EXE"), packaged("x\r\n", row_with("small.txt", 35)));
+}
+
+TEST_F(CliTest, CommandsSayWhatAFileIs) {
+  write("doc.EXE", packaged("x\r\n", {}));
+  std::string damaged = packaged("x\r\n", {});
+  damaged[0x15] = 0;  // e_ip: still a packaged document by its banner
+  write("damaged.EXE", damaged);
+  write("program.exe", std::string("MZ\x90\0\x03\0\0\0\x04\0", 10) + std::string(200, '\0'));
+  write("mz.txt", "MZ is how a DOS program starts.\n");
+  write("utf16.txt", std::string("\xFF\xFEo\0k\0\n\0", 8));
+  const std::string program = ": error: this is an MS-DOS or Windows program, not ";
+  struct Case {
+    CommandMain command;
+    std::vector<std::string> args;
+    int code;
+    std::string err;
+  };
+  const Case cases[] = {
+      {run_pack,
+       {path("doc.EXE"), "-o", path("again.EXE")},
+       kExitError,
+       path("doc.EXE") +
+           ": error: this is already a packaged document; selfview unpack gives its text\n"},
+      {run_pack,
+       {path("damaged.EXE"), "-o", path("again.EXE")},
+       kExitError,
+       path("damaged.EXE") +
+           ": error: this is already a packaged document; selfview unpack gives its text\n"},
+      {run_check,
+       {path("damaged.EXE")},
+       kExitError,
+       path("damaged.EXE") + ": error: not a sound packaged document: e_ip (file offset 0x14) is "
+                             "0x0000, but a packaged document of this size needs 0x0100 there\n"},
+      {run_pack,
+       {path("program.exe"), "-o", path("again.EXE")},
+       kExitError,
+       path("program.exe") + program + "a text (--text reads it as one)\n"},
+      {run_check,
+       {path("program.exe")},
+       kExitError,
+       path("program.exe") + program +
+           "a packaged document or a text (--text reads it as a text)\n"},
+      {run_unpack,
+       {path("program.exe")},
+       kExitError,
+       path("program.exe") + program + "a packaged document\n"},
+      {run_check, {path("mz.txt")}, kExitOk, ""},
+      {run_pack, {path("mz.txt"), "-o", path("mz.EXE")}, kExitOk, ""},
+      {run_unpack,
+       {path("mz.txt")},
+       kExitError,
+       path("mz.txt") + ": error: not a packaged document but a text; selfview pack makes one of "
+                        "it\n"},
+      {run_check, {path("utf16.txt")}, kExitOk, ""},
+      {run_check,
+       {path("doc.EXE"), "--text"},
+       kExitError,
+       path("doc.EXE") + ":1:13: error: invalid UTF-8: byte 0xFF cannot start a UTF-8 "
+                         "character; if the text is in code page 437, use --cp437\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0]);
+    const Run r = run(c.command, c.args);
+    EXPECT_EQ(r.code, c.code);
+    EXPECT_EQ(r.err, c.err);
+  }
+  EXPECT_EQ(run(run_unpack, {path("mz.EXE")}).out, "MZ is how a DOS program starts.\r\n");
+  EXPECT_EQ(run(run_check, {path("utf16.txt")}).out,
+            path("utf16.txt") + ": 1 line, 0 warnings, 0 bookmarks\n");
+}
+
 TEST_F(CliTest, LoadDocumentPacksAPlainTextAsPackWould) {
   write("notes.txt", "hi\n");
   ASSERT_EQ(run(run_pack, {path("notes.txt")}).code, kExitOk);
   std::istringstream no_input;
   const LoadedDocument from_text = load_document(path("notes.txt"), no_input);
   const LoadedDocument from_file = load_document(path("notes.EXE"), no_input);
-  ASSERT_FALSE(from_text.error.has_value());
-  ASSERT_FALSE(from_file.error.has_value());
+  ASSERT_TRUE(from_text.errors.empty());
+  ASSERT_TRUE(from_file.errors.empty());
   EXPECT_FALSE(from_text.packaged);
   EXPECT_TRUE(from_file.packaged);
   const std::string file = read("notes.EXE");
-  EXPECT_EQ(from_text.image, std::vector<std::uint8_t>(file.begin() + 64, file.end()));
-  EXPECT_EQ(from_file.image, from_text.image);
+  EXPECT_EQ(from_text.images,
+            (std::vector<std::vector<std::uint8_t>>{{file.begin() + 64, file.end()}}));
+  EXPECT_EQ(from_file.images, from_text.images);
 }
 
 }  // namespace

@@ -10,39 +10,70 @@ std::string display_name(const std::string& path) {
   return path == "-" ? std::string(kStdinName) : path;
 }
 
-bool looks_packaged(std::span<const std::uint8_t> bytes) {
-  return bytes.size() >= 2 && bytes[0] == 'M' && bytes[1] == 'Z';
+LoadedDocument refused(std::string message) {
+  LoadedDocument document;
+  document.errors.push_back(std::move(message));
+  return document;
 }
 
 LoadedDocument validated(std::span<const std::uint8_t> bytes, const std::string& name) {
   if (auto problem = validate_packaged_file(bytes)) {
-    return {{}, true, {}, name + ": error: not a sound packaged document: " + *problem};
+    return refused(name + ": error: not a sound packaged document: " + *problem);
   }
   const auto image = image_of(bytes);
-  return {{image.begin(), image.end()}, true, unchecked_header_differences(bytes), std::nullopt};
+  LoadedDocument document;
+  document.images.emplace_back(image.begin(), image.end());
+  document.packaged = true;
+  document.header_differences = unchecked_header_differences(bytes);
+  return document;
 }
+
+constexpr std::string_view kProgram = ": error: this is an MS-DOS or Windows program, not ";
 
 }  // namespace
 
 LoadedDocument load_document(const std::string& path, std::istream& in,
-                             const ImportOptions& options, std::optional<std::string_view> title) {
+                             const LoadOptions& options) {
   const std::string name = display_name(path);
   const Input input = read_input(path, in);
-  if (input.error) return {{}, false, {}, name + ": error: cannot read: " + *input.error};
-  if (looks_packaged(input.bytes)) return validated(input.bytes, name);
-  Built built = pack_text(input.bytes, name, title ? *title : base_name(name), options);
-  return {std::move(built.image), false, {}, std::move(built.error)};
+  if (input.error) return refused(name + ": error: cannot read: " + *input.error);
+  if (!options.force_text) {
+    switch (file_kind(input.bytes)) {
+      case FileKind::packaged_document:
+        return validated(input.bytes, name);
+      case FileKind::dos_program:
+        return refused(name + std::string(kProgram) +
+                       "a packaged document or a text (--text reads it as a text)");
+      case FileKind::text:
+        break;
+    }
+  }
+  const std::string default_title = base_name(name);
+  const TitleSource title{options.title ? *options.title : std::string_view(default_title),
+                          options.title.has_value()};
+  Packed packed = pack_text(input.bytes, name, title, options.import, options.split);
+  LoadedDocument document;
+  document.images = std::move(packed.images);
+  document.parts = std::move(packed.parts);
+  document.replacements = std::move(packed.replacements);
+  document.errors = std::move(packed.errors);
+  return document;
 }
 
 LoadedDocument load_packaged_document(const std::string& path, std::istream& in) {
   const std::string name = display_name(path);
   const Input input = read_input(path, in);
-  if (input.error) return {{}, false, {}, name + ": error: cannot read: " + *input.error};
-  if (!looks_packaged(input.bytes)) {
-    return {
-        {}, false, {}, name + ": error: not a packaged document: it does not start with \"MZ\""};
+  if (input.error) return refused(name + ": error: cannot read: " + *input.error);
+  switch (file_kind(input.bytes)) {
+    case FileKind::packaged_document:
+      return validated(input.bytes, name);
+    case FileKind::dos_program:
+      return refused(name + std::string(kProgram) + "a packaged document");
+    case FileKind::text:
+      break;
   }
-  return validated(input.bytes, name);
+  return refused(name +
+                 ": error: not a packaged document but a text; selfview pack makes one of it");
 }
 
 }  // namespace selfview::cli

@@ -6,31 +6,46 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "cli/pack.h"
 
 namespace selfview::cli {
 
+/// How load_document reads a file that is a text.
+struct LoadOptions {
+  ImportOptions import;
+  /// Read the file as a text whatever it starts with.
+  bool force_text = false;
+  /// The title given with --title; by default the file's name ("<stdin>" for standard input).
+  std::optional<std::string_view> title;
+  /// Cut a text too large for one image into parts, as pack --split does, instead of refusing it.
+  bool split = false;
+};
+
 /// A document that passed every check.
 struct LoadedDocument {
-  /// The document image, to be loaded at 0x100 of a ProgramSegment.
-  std::vector<std::uint8_t> image;
+  /// The document image, to be loaded at 0x100 of a ProgramSegment; with LoadOptions::split, one
+  /// per part of the text.
+  std::vector<std::vector<std::uint8_t>> images;
   /// Whether the file was a packaged document (else a plain text packed in memory).
   bool packaged = false;
   /// For a packaged document, a sentence for each header word that DOS does not need but that
   /// differs from what pack writes (see unchecked_header_differences).
   std::vector<std::string> header_differences;
-  /// Why there is no image: one line that starts with the file's name.
-  std::optional<std::string> error;
+  /// For a text: where each image's text lies in the whole stored text, and the characters that
+  /// translit replaced.
+  std::vector<TextPart> parts;
+  std::vector<Replacement> replacements;
+  /// Why there are no images: message lines that start with the file's name.
+  std::vector<std::string> errors;
 };
 
-/// Reads path ("-" for standard input, read from in). A file that starts with "MZ" is a packaged
-/// document: its header and image must pass validate_packaged_file. Any other file is a text,
-/// imported with options and titled with title, or by default its file name ("<stdin>" for
-/// standard input).
+/// Reads path ("-" for standard input, read from in). A packaged document (see file_kind) must
+/// pass validate_packaged_file; another MS-DOS or Windows program is refused; anything else is a
+/// text, imported and titled as options say.
 LoadedDocument load_document(const std::string& path, std::istream& in,
-                             const ImportOptions& options = {},
-                             std::optional<std::string_view> title = std::nullopt);
+                             const LoadOptions& options = {});
 
 /// Reads path as load_document does, but accepts only a packaged document.
 LoadedDocument load_packaged_document(const std::string& path, std::istream& in);

@@ -1,6 +1,7 @@
 #include "cli/pack.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <ostream>
 
@@ -11,8 +12,8 @@
 namespace selfview::cli {
 namespace {
 
-constexpr std::string_view kHelp =
-    "Usage: selfview pack INPUT [-o OUTPUT] [--title TEXT] [options]\n"
+constexpr std::string_view kHelpStart =
+    "Usage: selfview pack INPUT [-o OUTPUT] [--title TEXT] [--split] [options]\n"
     "\n"
     "Turns a text into a packaged document: one DOS executable that shows the text\n"
     "full-screen when it is run. INPUT is a text file, or - for standard input.\n"
@@ -22,20 +23,99 @@ constexpr std::string_view kHelp =
     "  --title TEXT         the title (UTF-8) on the top row, centred; by default the\n"
     "                       input file's name, for standard input the output file's\n"
     "                       name, and none when both are standard streams\n"
-    "  --cp437              the text is in code page 437: take its bytes as they are\n"
-    "                       (by default it is UTF-8 and is converted)\n"
-    "  --tab-size N         expand tabs to stops every N visible columns (default 8)\n"
-    "  --keep-tabs          keep tabs; the viewer shows them as a symbol\n"
+    "  --split              write a text too large for one packaged document as several,\n"
+    "                       cut at line ends: OUTPUT-1.EXE, OUTPUT-2.EXE, ..., each titled\n"
+    "                       with its part number, \"(2 of 3)\"\n";
+constexpr std::string_view kHelpEnd =
     "  -h, --help           show this help\n"
     "\n"
     "Line ends may be LF or CR LF; they are stored as CR LF. The output is written to a\n"
     "temporary file beside it and renamed into place, so an error leaves nothing behind.\n"
+    "An output name that DOS cannot run as typed (not 8.3, or not .EXE) gets a warning.\n"
     "\n"
     "Exit status: 0 packed, 2 error (nothing written).\n";
 
+/// The characters besides letters and digits that a DOS 8.3 name may hold.
+constexpr std::string_view kDosNamePunctuation = "!#$%&'()-@^_`{}~";
+constexpr std::size_t kDosStemLength = 8;
+constexpr std::size_t kDosExtensionLength = 3;
+/// The stem of the short name DOS gives a long one: its first 6 characters and "~1".
+constexpr std::size_t kDosAliasStemLength = 6;
+constexpr std::string_view kDosAliasTail = "~1";
+/// What DOS replaces a character that no short name may hold with.
+constexpr char kDosReplacement = '_';
+
 std::string located(std::string_view name, const ImportError& e) {
-  return std::string(name) + ":" + std::to_string(e.line) + ":" + std::to_string(e.column) +
-         ": error: " + e.message;
+  std::string line(name);
+  line += ":" + std::to_string(e.line) + ":" + std::to_string(e.column) + ": error: " + e.message;
+  return line;
+}
+
+// The title bytes of a text, or the error lines when a given title cannot be used.
+struct TitleBytes {
+  std::vector<std::uint8_t> bytes;
+  std::vector<std::string> errors;
+};
+
+TitleBytes title_bytes(std::string_view name, TitleSource title, bool translit) {
+  if (!title.given) return {name_to_cp437(title.text, kTitleRowSize), {}};
+  const std::string quoted =
+      std::string(name) + ": error: the title \"" + std::string(title.text) + "\"";
+  const ImportResult converted = utf8_to_cp437(title.text, translit);
+  if (!converted.errors.empty()) {
+    std::string hint = converted.without_glyph > 0
+                           ? "; use --translit, or choose another with --title"
+                           : "; choose another with --title";
+    return {{}, {quoted + ": " + converted.errors.front().message + hint}};
+  }
+  if (converted.text.size() > kTitleRowSize) {
+    return {{},
+            {quoted + " is " + std::to_string(converted.text.size()) +
+             " characters long, but the title row holds " + std::to_string(kTitleRowSize) +
+             "; choose a shorter one with --title"}};
+  }
+  return {converted.text, {}};
+}
+
+// The title row of part k of n: the title, cut to leave room, and " (k of n)".
+std::array<std::uint8_t, kTitleRowSize> part_title_row(std::vector<std::uint8_t> title,
+                                                       std::size_t k, std::size_t n) {
+  const std::string label = " (" + std::to_string(k) + " of " + std::to_string(n) + ")";
+  if (title.size() + label.size() > kTitleRowSize) title.resize(kTitleRowSize - label.size());
+  title.insert(title.end(), label.begin(), label.end());
+  return *centred_title_row(title);
+}
+
+bool dos_name_character(char c) {
+  const auto b = static_cast<unsigned char>(c);
+  return (b < 0x80 && std::isalnum(b) != 0) ||
+         kDosNamePunctuation.find(c) != std::string_view::npos;
+}
+
+std::string upper(std::string_view s) {
+  std::string out(s);
+  for (char& c : out)
+    c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return out;
+}
+
+// A part of a long name as DOS keeps it in a short one: blanks and dots dropped, letters in upper
+// case, every other character that no short name holds as "_" (one for a whole UTF-8 character).
+// lossy tells whether anything but the case changed.
+std::string dos_characters(std::string_view s, bool& lossy) {
+  std::string out;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    const char c = s[i];
+    if (c == ' ' || c == '.') {
+      lossy = true;
+    } else if (dos_name_character(c)) {
+      out += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    } else {
+      lossy = true;
+      if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) out += kDosReplacement;
+    }
+  }
+  return out;
 }
 
 }  // namespace
@@ -48,26 +128,58 @@ std::optional<std::array<std::uint8_t, kTitleRowSize>> centred_title_row(
   return row;
 }
 
-Built pack_text(std::span<const std::uint8_t> input, std::string_view name, std::string_view title,
-                const ImportOptions& options) {
-  const ImportResult title_bytes = utf8_to_cp437(title);
-  if (title_bytes.error) {
-    return {{},
-            std::string(name) + ": error: the title \"" + std::string(title) +
-                "\": " + title_bytes.error->message + "; choose another with --title"};
+std::vector<std::string> import_messages(std::string_view name, const ImportResult& result) {
+  std::vector<std::string> lines;
+  for (const ImportError& e : result.errors)
+    lines.push_back(located(name, e));
+  if (result.without_glyph > 0) {
+    const std::size_t listed = std::min(result.without_glyph, kListedGlyphErrors);
+    if (result.without_glyph > listed) {
+      lines.push_back(std::string(name) +
+                      ": note: " + std::to_string(result.without_glyph - listed) +
+                      " more characters without a glyph are not listed");
+    }
+    lines.push_back(std::string(name) +
+                    ": note: --translit replaces each character without a glyph by its closest "
+                    "form, or by \"?\" when it has none");
   }
-  const auto row = centred_title_row(title_bytes.text);
-  if (!row) {
-    return {{},
-            std::string(name) + ": error: the title \"" + std::string(title) + "\" is " +
-                std::to_string(title_bytes.text.size()) +
-                " characters long, but the title "
-                "row holds " +
-                std::to_string(kTitleRowSize) + "; choose a shorter one with --title"};
+  return lines;
+}
+
+Packed pack_text(std::span<const std::uint8_t> input, std::string_view name, TitleSource title,
+                 const ImportOptions& options, bool split) {
+  Packed packed;
+  TitleBytes heading = title_bytes(name, title, options.translit);
+  if (!heading.errors.empty()) {
+    packed.errors = std::move(heading.errors);
+    return packed;
   }
-  const ImportResult text = import_text(input, options);
-  if (text.error) return {{}, located(name, *text.error)};
-  return {build_image(text.text, viewer_code_region(), *row), std::nullopt};
+  ImportOptions import_options = options;
+  import_options.whole = split;
+  ImportResult text = import_text(input, import_options);
+  if (!text.errors.empty()) {
+    packed.errors = import_messages(name, text);
+    return packed;
+  }
+  const TextCut cut = cut_into_parts(text.text);
+  if (cut.oversized_line) {
+    packed.errors.push_back(located(
+        name, {*cut.oversized_line + 1, 1,
+               "this line alone is too large for a packaged document, so the text cannot be cut "
+               "into parts that fit; break it into shorter lines"}));
+    return packed;
+  }
+  const std::span<const std::uint8_t> whole(text.text);
+  for (std::size_t k = 0; k < cut.parts.size(); ++k) {
+    const TextPart& part = cut.parts[k];
+    const auto row = cut.parts.size() == 1 ? *centred_title_row(heading.bytes)
+                                           : part_title_row(heading.bytes, k + 1, cut.parts.size());
+    packed.images.push_back(
+        build_image(whole.subspan(part.offset, part.size), viewer_code_region(), row));
+  }
+  packed.parts = cut.parts;
+  packed.replacements = std::move(text.replacements);
+  return packed;
 }
 
 std::string default_output_name(const std::string& input) {
@@ -77,10 +189,59 @@ std::string default_output_name(const std::string& input) {
   return (has_extension ? input.substr(0, dot) : input) + ".EXE";
 }
 
-ImportArguments import_arguments(const Arguments& arguments) {
-  ImportArguments result;
+std::string part_name(const std::string& output, std::size_t k) {
+  const std::size_t base = output.size() - base_name(output).size();
+  const auto dot = output.rfind('.');
+  const std::size_t at = dot != std::string::npos && dot > base ? dot : output.size();
+  return output.substr(0, at) + "-" + std::to_string(k) + output.substr(at);
+}
+
+std::optional<std::string> dos_name_warning(const std::string& path) {
+  const std::string name = base_name(path);
+  const auto dot = name.rfind('.');
+  const std::string_view stem = std::string_view(name).substr(0, dot);
+  const std::string_view extension =
+      dot == std::string::npos ? std::string_view{} : std::string_view(name).substr(dot + 1);
+  bool lossy = false;
+  std::string short_stem = dos_characters(stem, lossy);
+  std::string short_extension = dos_characters(extension, lossy);
+  const bool short_name = !lossy && !short_stem.empty() && short_stem.size() <= kDosStemLength &&
+                          short_extension.size() <= kDosExtensionLength;
+  const bool runs = upper(extension) == "EXE" || upper(extension) == "COM";
+  if (short_name && runs) return std::nullopt;
+
+  std::string shown;
+  if (short_name) {
+    shown = short_stem;
+  } else {
+    shown = short_stem.substr(0, kDosAliasStemLength);
+    shown += kDosAliasTail;
+  }
+  short_extension.resize(std::min(short_extension.size(), kDosExtensionLength));
+  if (!short_extension.empty()) shown += "." + short_extension;
+
+  std::string suggested;
+  for (const char c : short_stem) {
+    if (c != kDosReplacement && suggested.size() < kDosStemLength) suggested += c;
+  }
+  if (suggested.empty()) suggested = "DOCUMENT";
+  suggested += ".EXE";
+  std::string why = short_name ? "DOS runs a program typed by its name only when it ends in .EXE "
+                                 "or .COM"
+                               : "this is no DOS 8.3 name (at most 8 characters, a dot and 3, "
+                                 "without blanks or further dots)";
+  return path + ": warning: " + why + ": DOS shows it as " + shown +
+         (short_name ? "" : " (or with ~2 and on, when such a name exists)") +
+         "; a name that runs as typed: " + suggested;
+}
+
+TextArguments text_arguments(const Arguments& arguments) {
+  TextArguments result;
   if (arguments.has("cp437")) result.options.encoding = TextEncoding::cp437;
   result.options.keep_tabs = arguments.has("keep-tabs");
+  result.options.literal = arguments.has("literal");
+  result.options.translit = arguments.has("translit");
+  result.force_text = arguments.has("text");
   if (const auto text = arguments.value("tab-size")) {
     int n = 0;
     const auto [end, ec] = std::from_chars(text->data(), text->data() + text->size(), n);
@@ -94,13 +255,16 @@ ImportArguments import_arguments(const Arguments& arguments) {
 }
 
 int run_pack(std::span<const std::string_view> args, Streams& io) {
-  static constexpr Arguments::Option kOptions[] = {{"output", 'o', true}, {"title", 0, true},
-                                                   {"help", 'h', false},  kImportOptions[0],
-                                                   kImportOptions[1],     kImportOptions[2]};
+  static constexpr Arguments::Option kOptions[] = {
+      {"output", 'o', true}, {"title", 0, true}, {"split", 0, false}, {"help", 'h', false},
+      kTextOptions[0],       kTextOptions[1],    kTextOptions[2],     kTextOptions[3],
+      kTextOptions[4],       kTextOptions[5]};
+  static const std::string help =
+      std::string(kHelpStart) + std::string(kTextOptionsHelp) + std::string(kHelpEnd);
   const Arguments arguments(args, kOptions);
-  if (auto done = begin_command(arguments, "pack", kHelp, "input file", io)) return *done;
-  const ImportArguments import = import_arguments(arguments);
-  if (import.error) return usage_error(io, "pack", *import.error);
+  if (auto done = begin_command(arguments, "pack", help, "input file", io)) return *done;
+  const TextArguments text_options = text_arguments(arguments);
+  if (text_options.error) return usage_error(io, "pack", *text_options.error);
 
   const std::string input_path(arguments.operands()[0]);
   const bool from_stdin = input_path == "-";
@@ -111,6 +275,10 @@ int run_pack(std::span<const std::string_view> args, Streams& io) {
       output_option ? std::string(*output_option) : default_output_name(input_path);
   const std::string name = from_stdin ? std::string(kStdinName) : input_path;
   const bool to_stdout = output == "-";
+  const bool split = arguments.has("split");
+  if (split && to_stdout) {
+    return usage_error(io, "pack", "--split writes its parts to files; -o - cannot take them");
+  }
   if (same_file(input_path, output)) {
     io.err << (to_stdout ? std::string(kStdoutName) : output)
            << ": error: this is the input file itself; choose another output name with -o\n";
@@ -122,19 +290,49 @@ int run_pack(std::span<const std::string_view> args, Streams& io) {
     io.err << name << ": error: cannot read: " << *input.error << "\n";
     return kExitError;
   }
+  if (!text_options.force_text) {
+    switch (file_kind(input.bytes)) {
+      case FileKind::packaged_document:
+        io.err << name
+               << ": error: this is already a packaged document; selfview unpack gives its "
+                  "text\n";
+        return kExitError;
+      case FileKind::dos_program:
+        io.err << name
+               << ": error: this is an MS-DOS or Windows program, not a text (--text reads it "
+                  "as one)\n";
+        return kExitError;
+      case FileKind::text:
+        break;
+    }
+  }
   const auto title_option = arguments.value("title");
   const std::string title = title_option ? std::string(*title_option)
                             : from_stdin ? (to_stdout ? std::string() : base_name(output))
                                          : base_name(input_path);
-  const Built built = pack_text(input.bytes, name, title, import.options);
-  if (built.error) {
-    io.err << *built.error << "\n";
+  const Packed packed =
+      pack_text(input.bytes, name, {title, title_option.has_value()}, text_options.options, split);
+  if (!packed.errors.empty()) {
+    for (const std::string& line : packed.errors)
+      io.err << line << "\n";
     return kExitError;
   }
-  if (auto problem = write_output(output, packaged_file(built.image), io.out)) {
-    io.err << (to_stdout ? std::string(kStdoutName) : output)
-           << ": error: cannot write: " << *problem << "\n";
-    return kExitError;
+  const bool parts = packed.images.size() > 1;
+  for (std::size_t k = 0; k < packed.images.size(); ++k) {
+    const std::string target = parts ? part_name(output, k + 1) : output;
+    if (auto problem = write_output(target, packaged_file(packed.images[k]), io.out)) {
+      io.err << (to_stdout ? std::string(kStdoutName) : target)
+             << ": error: cannot write: " << *problem << "\n";
+      return kExitError;
+    }
+    if (!to_stdout) {
+      if (auto warning = dos_name_warning(target)) io.err << *warning << "\n";
+    }
+  }
+  if (parts) {
+    io.err << name << ": note: the text is written as " << packed.images.size()
+           << " packaged documents, " << part_name(output, 1) << " to "
+           << part_name(output, packed.images.size()) << "\n";
   }
   return kExitOk;
 }

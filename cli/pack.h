@@ -1,4 +1,5 @@
-// Packing: a text becomes a document image (in memory) or a packaged document (on disk).
+// Packing: a text becomes a document image (in memory) or a packaged document (on disk), or,
+// when it is too large for one, several.
 #pragma once
 
 #include <array>
@@ -15,41 +16,87 @@
 
 namespace selfview::cli {
 
-/// A document image, or the message that says why there is none (one line, starting with the
-/// input's name and, where there is one, the line and column: "notes.txt:3:14: error: ...").
-struct Built {
-  std::vector<std::uint8_t> image;
-  std::optional<std::string> error;
-};
-
 /// The title row for a title already in code page 437: the title centred, the rest NUL. When the
 /// free space is odd, the extra NUL goes to the right, so a title of 79 bytes starts in column 0.
 /// Nothing when the title is longer than the row.
 std::optional<std::array<std::uint8_t, kTitleRowSize>> centred_title_row(
     std::span<const std::uint8_t> title);
 
-/// Packs an input text in memory as `selfview pack` does: imports it, converts the UTF-8 title
-/// and builds the image with the assembled viewer's code. name is the input's name for messages.
-Built pack_text(std::span<const std::uint8_t> input, std::string_view name, std::string_view title,
-                const ImportOptions& options);
+/// Where a text's title comes from: given with --title (then converted as the text is, and
+/// refused when it does not fit or holds a character without a glyph and translit is off), or
+/// made from a name, which never fails (see name_to_cp437).
+struct TitleSource {
+  std::string_view text;
+  bool given = false;
+};
+
+/// One text packed in memory: a document image per part (one unless split cut the text), or the
+/// message lines that say why there is none, each starting with the input's name and, where
+/// there is one, the line and column: "notes.txt:3:14: error: ...".
+struct Packed {
+  std::vector<std::vector<std::uint8_t>> images;
+  /// Where each image's text lies in the whole stored text.
+  std::vector<TextPart> parts;
+  /// With translit: every character replaced.
+  std::vector<Replacement> replacements;
+  std::vector<std::string> errors;
+};
+
+/// Packs an input text in memory as `selfview pack` does: imports it, converts the title and
+/// builds the image with the assembled viewer's code. With split, a text too large for one image
+/// becomes several, cut at line ends, each titled with its part number ("... (2 of 3)"). name is
+/// the input's name for messages.
+Packed pack_text(std::span<const std::uint8_t> input, std::string_view name, TitleSource title,
+                 const ImportOptions& options, bool split = false);
 
 /// The output name pack chooses: the input's name with its extension (a dot and what follows,
 /// in the last path component, not at its start) replaced by ".EXE".
 std::string default_output_name(const std::string& input);
 
-/// `selfview pack INPUT [-o OUTPUT] [--title TEXT] [--cp437] [--tab-size N] [--keep-tabs]`.
+/// The file name of part k (from 1) of a split output: "-k" before the extension of the last
+/// path component, "notes.EXE" giving "notes-2.EXE".
+std::string part_name(const std::string& output, std::size_t k);
+
+/// A warning when DOS cannot run the file named path by typing its name: the name is not a DOS
+/// 8.3 name (at most 8 characters, a dot and at most 3, of those DOS allows) ending in .EXE or
+/// .COM. It says what DOS shows instead and a name that runs as typed. Nothing for a sound name.
+std::optional<std::string> dos_name_warning(const std::string& path);
+
+/// `selfview pack INPUT [-o OUTPUT] [--title TEXT] [--split] [text options]`.
 int run_pack(std::span<const std::string_view> args, Streams& io);
 
-/// The import options shared by the commands that read texts (--cp437, --tab-size, --keep-tabs),
-/// or a message when --tab-size is no number from 1 to kMaxTabSize.
-struct ImportArguments {
+/// How the commands that read texts take one: the import options (--cp437, --tab-size,
+/// --keep-tabs, --literal, --translit) and --text, or a message when --tab-size is no number from
+/// 1 to kMaxTabSize.
+struct TextArguments {
   ImportOptions options;
+  /// Read the file as a text, whatever it starts with.
+  bool force_text = false;
   std::optional<std::string> error;
 };
-ImportArguments import_arguments(const Arguments& arguments);
+TextArguments text_arguments(const Arguments& arguments);
 
-/// The option table entries for import_arguments.
-inline constexpr Arguments::Option kImportOptions[] = {
-    {"cp437", 0, false}, {"tab-size", 0, true}, {"keep-tabs", 0, false}};
+/// The option table entries for text_arguments.
+inline constexpr Arguments::Option kTextOptions[] = {{"cp437", 0, false},     {"tab-size", 0, true},
+                                                     {"keep-tabs", 0, false}, {"literal", 0, false},
+                                                     {"translit", 0, false},  {"text", 0, false}};
+
+/// The help lines of the text options, shared by every command that takes them.
+inline constexpr std::string_view kTextOptionsHelp =
+    "  --cp437              the text is in code page 437: take its bytes as they are\n"
+    "                       (by default it is UTF-8, or UTF-16 or UTF-32 when it starts\n"
+    "                       with their byte order mark, and is converted)\n"
+    "  --literal            store every tilde as ~~, so the text shows exactly as\n"
+    "                       written and carries no colour codes or bookmarks\n"
+    "  --translit           replace each character that code page 437 has no glyph for\n"
+    "                       by its closest form (glibc's transliteration: r for r with\n"
+    "                       caron, (C) for the copyright sign), or by ? when it has none\n"
+    "  --tab-size N         expand tabs to stops every N visible columns (default 8)\n"
+    "  --keep-tabs          keep tabs; the viewer shows them as a symbol\n"
+    "  --text               read FILE as a text even when it starts like a program\n";
+
+/// The message lines of a refused import, each starting with name: the errors with their line and
+/// column, then, for characters without a glyph, how many were not listed and what to do.
+std::vector<std::string> import_messages(std::string_view name, const ImportResult& result);
 
 }  // namespace selfview::cli

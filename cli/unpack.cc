@@ -44,15 +44,15 @@ int run_unpack(std::span<const std::string_view> args, Streams& io) {
     return kExitError;
   }
   const LoadedDocument document = load_packaged_document(input, io.in);
-  if (document.error) {
-    io.err << *document.error << "\n";
+  if (!document.errors.empty()) {
+    io.err << document.errors.front() << "\n";
     return kExitError;
   }
   ProgramSegment segment;
-  segment.load_image(document.image);
+  segment.load_image(document.images.front());
   std::vector<std::uint8_t> stored;
   if (arguments.has("title")) {
-    const auto row = std::span(document.image)
+    const auto row = std::span(document.images.front())
                          .subspan(image_map::title_row.image_offset(), image_map::title_row.size);
     const auto not_nul = [](std::uint8_t b) { return b != 0; };
     const auto first = std::find_if(row.begin(), row.end(), not_nul);
@@ -61,8 +61,8 @@ int run_unpack(std::span<const std::string_view> args, Streams& io) {
     }
     stored.insert(stored.end(), {'\r', '\n'});
   } else {
-    const auto text =
-        std::span(document.image).subspan(image_map::kFixedPartSize, segment.text_length());
+    const auto text = std::span(document.images.front())
+                          .subspan(image_map::kFixedPartSize, segment.text_length());
     stored.assign(text.begin(), text.end());
   }
   std::vector<std::uint8_t> bytes = stored;

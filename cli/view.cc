@@ -25,6 +25,7 @@ namespace {
 
 constexpr std::string_view kHelp =
     "Usage: selfview view FILE [--keys \"KEYS\"] [--dump[=ansi|html]] [--png PICTURE] [-v]\n"
+    "                          [--title TEXT] [text options]\n"
     "\n"
     "Shows a packaged document, or a plain text packed in memory as 'selfview pack'\n"
     "would pack it, full-screen in the terminal (80 x 25 or larger). FILE is only read;\n"
@@ -49,6 +50,10 @@ constexpr std::string_view kHelp =
     "                   720 x 400 PNG, as a VGA shows it (blinking text as while visible)\n"
     "  -v, --verbose    also report each T command that wrote the whole text\n"
     "  -h, --help       show this help\n"
+    "\n"
+    "A text is read as pack reads it:\n"
+    "  --title TEXT         the title (UTF-8) on the top row; by default the file's name\n";
+constexpr std::string_view kHelpEnd =
     "\n"
     "Exit status: 0 shown, 2 error, 128+N when ended by signal N.\n";
 
@@ -205,9 +210,15 @@ int run_view(std::span<const std::string_view> args, Streams& io) {
     rest.push_back(arg);
   }
   static constexpr Arguments::Option kOptions[] = {
-      {"keys", 0, true}, {"png", 0, true}, {"verbose", 'v', false}, {"help", 'h', false}};
+      {"keys", 0, true},  {"png", 0, true}, {"verbose", 'v', false}, {"help", 'h', false},
+      {"title", 0, true}, kTextOptions[0],  kTextOptions[1],         kTextOptions[2],
+      kTextOptions[3],    kTextOptions[4],  kTextOptions[5]};
+  static const std::string help =
+      std::string(kHelp) + std::string(kTextOptionsHelp) + std::string(kHelpEnd);
   const Arguments arguments(rest, kOptions);
-  if (auto done = begin_command(arguments, "view", kHelp, "document", io)) return *done;
+  if (auto done = begin_command(arguments, "view", help, "document", io)) return *done;
+  const TextArguments text_options = text_arguments(arguments);
+  if (text_options.error) return usage_error(io, "view", *text_options.error);
   const std::string path(arguments.operands()[0]);
   if (const auto png = arguments.value("png")) {
     output.png = std::string(*png);
@@ -236,13 +247,18 @@ int run_view(std::span<const std::string_view> args, Streams& io) {
     if (!parsed) return usage_error(io, "view", "in --keys: " + error);
     keys = *parsed;
   }
-  const LoadedDocument document = load_document(path, io.in);
-  if (document.error) {
-    io.err << *document.error << "\n";
+  LoadOptions load;
+  load.import = text_options.options;
+  load.force_text = text_options.force_text;
+  load.title = arguments.value("title");
+  const LoadedDocument document = load_document(path, io.in, load);
+  if (!document.errors.empty()) {
+    for (const std::string& line : document.errors)
+      io.err << line << "\n";
     return kExitError;
   }
   const auto segment = std::make_unique<ProgramSegment>();
-  segment->load_image(document.image);
+  segment->load_image(document.images.front());
   const bool verbose = arguments.has("verbose");
   if (scripted) return run_scripted(*segment, path, std::move(keys), output, verbose, io);
   return show(*segment, path, verbose, io);

@@ -146,6 +146,34 @@ TEST_F(ViewCommand, WritesThePictureOfTheScreenTheKeysLeadTo) {
                             "beside it: No such file or directory\n");
 }
 
+TEST_F(ViewCommand, ReadsATextAsPackDoesAndTitlesItWhateverItsName) {
+  const std::string long_name = std::string(90, 'n') + ".txt";
+  for (const std::string& name : {std::string("Ji\xC5\x99\xC3\xAD.txt"), long_name})
+    std::ofstream(path(name), std::ios::binary) << "1~deb12u1 \xE2\x80\x94\n";
+  struct Case {
+    std::vector<std::string> args;
+    std::string title_row, first_line;
+  };
+  const Case cases[] = {
+      {{path("Ji\xC5\x99\xC3\xAD.txt"), "--translit"},
+       std::string(36, ' ') + "Jir\xC3\xAD.txt",
+       "1b12u1 --"},
+      {{path(long_name), "--translit", "--literal"}, std::string(80, 'n'), "1~deb12u1 --"},
+      {{path("small.txt"), "--title", "\xC3\x89t\xC3\xA9", "--literal"},
+       std::string(38, ' ') + "\xC3\x89t\xC3\xA9",
+       "one"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0]);
+    std::vector<std::string> args = c.args;
+    args.push_back("--dump");
+    const Run run = view(args);
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(run.out.substr(0, run.out.find('\n', run.out.find('\n') + 1)),
+              c.title_row + "\n" + c.first_line);
+  }
+}
+
 TEST_F(ViewCommand, RefusesBadArgumentsWithAMessage) {
   struct Case {
     std::vector<std::string> args;
@@ -177,6 +205,8 @@ TEST_F(ViewCommand, RefusesBadArgumentsWithAMessage) {
       {{small, "--keys"}, "selfview view: option '--keys' needs a value" + hint},
       {{path("missing.txt"), "--dump"},
        path("missing.txt") + ": error: cannot read: No such file or directory\n"},
+      {{small, "--tab-size", "81"},
+       "selfview view: --tab-size needs a number from 1 to 80, not '81'" + hint},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.args));

@@ -1,4 +1,5 @@
-// Feeds arbitrary text to the import, with options taken from the first byte. What it accepts
+// Feeds arbitrary text to the import, with options taken from the first byte (literal and
+// translit among them). What it accepts
 // must be a stored text that the image builder takes, writing that text out as UTF-8 and
 // importing it again must give the same bytes, and check must read the document it makes.
 #include <array>
@@ -14,13 +15,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   selfview::ImportOptions options;
   options.encoding = data[0] & 1 ? selfview::TextEncoding::cp437 : selfview::TextEncoding::utf8;
   options.keep_tabs = (data[0] & 2) != 0;
-  options.tab_size = 1 + (data[0] >> 2) % selfview::kMaxTabSize;
+  options.literal = (data[0] & 4) != 0;
+  options.translit = (data[0] & 8) != 0;
+  options.tab_size = 1 + (data[0] >> 4) % selfview::kMaxTabSize;
   const std::span<const std::uint8_t> input(data + 1, size - 1);
 
   const selfview::ImportResult imported = selfview::import_text(input, options);
-  if (imported.error) {
-    if (!imported.text.empty() || imported.error->line == 0 || imported.error->column == 0) {
-      std::abort();
+  if (!imported.errors.empty()) {
+    for (const auto& e : imported.errors) {
+      if (!imported.text.empty() || e.line == 0 || e.column == 0) std::abort();
     }
     return 0;
   }
@@ -28,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string utf8 = selfview::cp437_to_utf8(imported.text);
   const auto again = selfview::import_text(
       std::span(reinterpret_cast<const std::uint8_t*>(utf8.data()), utf8.size()), {});
-  if (again.error || again.text != imported.text) std::abort();
+  if (!again.errors.empty() || again.text != imported.text) std::abort();
 
   static constexpr std::array<std::uint8_t, selfview::kTitleRowSize> kNoTitle{};
   const auto image = selfview::build_image(imported.text, selfview::blank_code_region(), kNoTitle);

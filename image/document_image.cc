@@ -332,4 +332,41 @@ std::span<const std::uint8_t, kCodeRegionSize> blank_code_region() {
   return kBlank;
 }
 
+TextCut cut_into_parts(std::span<const std::uint8_t> text) {
+  TextCut cut;
+  TextPart part{0, 0, 0};
+  std::size_t part_lines = 0;
+  std::size_t line = 0;
+  for (std::size_t start = 0; start < text.size(); ++line) {
+    const auto lf = std::find(text.begin() + static_cast<long>(start), text.end(), kLf);
+    const std::size_t end =
+        lf == text.end() ? text.size() : static_cast<std::size_t>(lf - text.begin()) + 1;
+    const std::size_t length = end - start;
+    if (image_size_for(static_cast<std::uint32_t>(length), 1) > kMaxImageSize) {
+      return {{}, line};
+    }
+    if (image_size_for(static_cast<std::uint32_t>(part.size + length),
+                       static_cast<std::uint32_t>(part_lines + 1)) > kMaxImageSize) {
+      cut.parts.push_back(part);
+      part = {start, 0, line};
+      part_lines = 0;
+    }
+    part.size += length;
+    ++part_lines;
+    start = end;
+  }
+  cut.parts.push_back(part);
+  return cut;
+}
+
+bool carries_banner(std::span<const std::uint8_t> image) {
+  const auto holds = [&](const Region& region, std::string_view expected) {
+    const std::size_t at = region.image_offset();
+    return image.size() >= at + expected.size() &&
+           std::equal(expected.begin(), expected.end(), image.begin() + static_cast<long>(at),
+                      [](char e, std::uint8_t b) { return static_cast<std::uint8_t>(e) == b; });
+  };
+  return holds(banner_view_line, kViewLine) && holds(banner_name_line, kNameLine);
+}
+
 }  // namespace selfview

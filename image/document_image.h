@@ -81,6 +81,28 @@ struct FixedPartDifference {
 std::vector<FixedPartDifference> fixed_part_differences(
     std::span<const std::uint8_t> image, std::span<const std::uint8_t, kCodeRegionSize> code);
 
+/// One part of a stored text too large for one image: where it starts, how many bytes it takes,
+/// and the index of its first line in the whole text.
+struct TextPart {
+  std::size_t offset;
+  std::size_t size;
+  std::size_t first_line;
+};
+
+/// How a stored text (lines ended by CR LF) is cut into parts that each fit one image: at line
+/// ends, each part as long as fits. A text that fits gives one part. When one line alone is too
+/// large for an image, oversized_line is its index and parts is empty.
+struct TextCut {
+  std::vector<TextPart> parts;
+  std::optional<std::size_t> oversized_line;
+};
+TextCut cut_into_parts(std::span<const std::uint8_t> text);
+
+/// Whether an image holds the banner's closing lines at their place, as every packaged document
+/// made by this layout does, even one whose other bytes are damaged. Reads nothing outside the
+/// span.
+bool carries_banner(std::span<const std::uint8_t> image);
+
 /// A code region of zeros with the dispatch table empty and insert_mode 0, for images that carry
 /// no 8086 viewer (the viewer core never runs the code region).
 std::span<const std::uint8_t, kCodeRegionSize> blank_code_region();

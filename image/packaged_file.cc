@@ -127,4 +127,21 @@ std::span<const std::uint8_t> image_of(std::span<const std::uint8_t> file) {
   return file.subspan(kHeaderSize);
 }
 
+FileKind file_kind(std::span<const std::uint8_t> file) {
+  if (file.size() < kZeroFillStart || word_at(file, e_magic) != kMagic) return FileKind::text;
+  if (file.size() >= kHeaderSize &&
+      (!validate_packaged_file(file) || carries_banner(image_of(file)))) {
+    return FileKind::packaged_document;
+  }
+  // A program's header counts the bytes of its last page (fewer than 512) and its pages, and
+  // its own paragraphs lie within them. A text's bytes 2 and 3 are characters, which make a
+  // last-page count of thousands.
+  const std::size_t last_page = word_at(file, e_cblp);
+  const std::size_t pages = word_at(file, e_cp);
+  const std::size_t declared = pages * kPageSize - (last_page == 0 ? 0 : kPageSize - last_page);
+  const bool program = last_page < kPageSize && pages > 0 && word_at(file, e_cparhdr) > 0 &&
+                       word_at(file, e_cparhdr) * kParagraphSize <= declared;
+  return program ? FileKind::dos_program : FileKind::text;
+}
+
 }  // namespace selfview

@@ -78,4 +78,16 @@ std::vector<std::string> unchecked_header_differences(std::span<const std::uint8
 /// The image inside a packaged file that validate_packaged_file accepted.
 std::span<const std::uint8_t> image_of(std::span<const std::uint8_t> file);
 
+/// What a file is, as the commands that read one tell it.
+enum class FileKind {
+  /// Starts with "MZ" and is a packaged document: sound, or damaged but still carrying the
+  /// banner of one.
+  packaged_document,
+  /// Another MS-DOS or Windows program: an MZ header whose page counts describe the file.
+  dos_program,
+  /// Anything else, a text that happens to start with "MZ" included.
+  text,
+};
+FileKind file_kind(std::span<const std::uint8_t> file);
+
 }  // namespace selfview

@@ -1,32 +1,33 @@
 #include "image/text_import.h"
 
+#include <iconv.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <optional>
 #include <vector>
 
 #include "image/cp437.h"
 #include "image/document_image.h"
 #include "image/markup.h"
 #include "image/text_bytes.h"
+#include "image/transliteration.h"
 
 namespace selfview {
 namespace {
 
 using text_bytes::kCr;
 using text_bytes::kLf;
+using text_bytes::kTilde;
 constexpr std::uint8_t kTab = 0x09;
 constexpr std::uint8_t kDel = 0x7F;
 constexpr char32_t kByteOrderMark = 0xFEFF;
+constexpr std::uint8_t kUnknown = '?';
 
 std::string hex_byte(std::uint8_t b) {
   static constexpr char kDigits[] = "0123456789ABCDEF";
   return std::string("0x") + kDigits[b >> 4] + kDigits[b & 0xF];
-}
-
-std::string code_point_name(char32_t c) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
-  std::string digits;
-  for (char32_t v = c; v != 0 || digits.size() < 4; v >>= 4)
-    digits.insert(0, 1, kDigits[v & 0xF]);
-  return "U+" + digits;
 }
 
 // One decoded character: its code point and how many input bytes it took, or a message when the
@@ -74,27 +75,114 @@ std::optional<std::uint8_t> byte_for(char32_t c) {
   return cp437::from_unicode(c);
 }
 
-// A line being imported: its code page 437 bytes, and which of them are tabs of the input, which
-// are expanded once the whole line is known. A glyph that maps to byte 0x09 (a circle) is a byte
-// like any other and is never expanded.
-struct ImportLine {
-  std::vector<std::uint8_t> bytes;
-  std::vector<bool> input_tab;
+// Why a character cannot be stored as it is, or nothing when it can (stored then holds its byte).
+std::optional<std::string> unstorable(char32_t c, std::optional<std::uint8_t>& stored) {
+  stored = byte_for(c);
+  if (!stored) return character_name(c) + " has no glyph in code page 437";
+  if (*stored == kCr || *stored == kLf) {
+    return character_name(c) + " is the glyph of byte " + hex_byte(*stored) +
+           ", a line end, which cannot stand inside a line";
+  }
+  return std::nullopt;
+}
 
-  void push(std::uint8_t b, bool tab) {
+// A text with a UTF-16 or UTF-32 byte order mark, converted to UTF-8 by iconv, or the error that
+// stopped the conversion.
+struct Converted {
+  std::string utf8;
+  std::optional<ImportError> error;
+};
+
+struct WideEncoding {
+  std::string_view mark;
+  const char* name;
+};
+// UTF-32 first: its little-endian mark begins with that of UTF-16.
+constexpr WideEncoding kWideEncodings[] = {
+    {{"\xFF\xFE\0\0", 4}, "UTF-32LE"},
+    {{"\0\0\xFE\xFF", 4}, "UTF-32BE"},
+    {"\xFF\xFE", "UTF-16LE"},
+    {"\xFE\xFF", "UTF-16BE"},
+};
+
+const WideEncoding* wide_encoding(std::span<const std::uint8_t> input) {
+  for (const WideEncoding& e : kWideEncodings) {
+    if (input.size() >= e.mark.size() &&
+        std::equal(e.mark.begin(), e.mark.end(), input.begin(),
+                   [](char m, std::uint8_t b) { return static_cast<std::uint8_t>(m) == b; })) {
+      return &e;
+    }
+  }
+  return nullptr;
+}
+
+Converted convert_wide(std::span<const std::uint8_t> input, const WideEncoding& encoding) {
+  Converted result;
+  const iconv_t converter = iconv_open("UTF-8", encoding.name);
+  if (converter == reinterpret_cast<iconv_t>(-1)) {
+    result.error = ImportError{1, 1, std::string("cannot convert from ") + encoding.name};
+    return result;
+  }
+  const std::size_t mark = encoding.mark.size();
+  std::vector<char> in(input.begin() + static_cast<long>(mark), input.end());
+  char* in_at = in.data();
+  std::size_t in_left = in.size();
+  std::array<char, 4096> chunk;
+  while (in_left > 0) {
+    char* out_at = chunk.data();
+    std::size_t out_left = chunk.size();
+    const std::size_t done = iconv(converter, &in_at, &in_left, &out_at, &out_left);
+    const int failure = errno;
+    result.utf8.append(chunk.data(), out_at);
+    if (done != static_cast<std::size_t>(-1) || failure == E2BIG) continue;
+    // The place of the failure: the line and column of the text converted so far.
+    const auto last_lf = result.utf8.rfind('\n');
+    const std::string_view line =
+        std::string_view(result.utf8).substr(last_lf == std::string::npos ? 0 : last_lf + 1);
+    const auto column =
+        1 + static_cast<std::size_t>(
+                std::count_if(line.begin(), line.end(), [](char c) { return (c & 0xC0) != 0x80; }));
+    const auto offset = mark + static_cast<std::size_t>(in_at - in.data());
+    result.error = ImportError{
+        static_cast<std::size_t>(std::count(result.utf8.begin(), result.utf8.end(), '\n')) + 1,
+        column,
+        "invalid " + std::string(encoding.name) + " (the text starts with its byte order mark): " +
+            (failure == EINVAL
+                 ? "the text ends inside a character"
+                 : "the bytes at file offset " + std::to_string(offset) + " encode no character")};
+    break;
+  }
+  iconv_close(converter);
+  return result;
+}
+
+// A line being imported: its code page 437 bytes, and which of them are tabs of the input, which
+// are expanded once the whole line is known, and which come from a replacement, which takes no
+// part in the input's markup. A glyph that maps to byte 0x09 (a circle) is a byte like any other
+// and is never expanded.
+struct ImportLine {
+  enum class Source : std::uint8_t { input, input_tab, replacement };
+  std::vector<std::uint8_t> bytes;
+  std::vector<Source> source;
+
+  void push(std::uint8_t b, Source from) {
     bytes.push_back(b);
-    input_tab.push_back(tab);
+    source.push_back(from);
+  }
+  bool replaced(std::size_t i) const {
+    return i < source.size() && source[i] == Source::replacement;
   }
   void clear() {
     bytes.clear();
-    input_tab.clear();
+    source.clear();
   }
 };
 
-// The stored text as it grows. Past the largest text that can fit it only counts, so a huge
+// The stored text as it grows. Past the largest text it may keep it only counts, so a huge
 // input costs no more memory than a text that fits and still learns its full size.
 class TextSink {
  public:
+  explicit TextSink(std::size_t limit) : limit_(limit) {}
   void append(std::uint8_t b) {
     if (fits(1)) text_.push_back(b);
     ++size_;
@@ -107,21 +195,39 @@ class TextSink {
   std::vector<std::uint8_t> take() { return std::move(text_); }
 
  private:
-  bool fits(std::size_t more) const { return size_ + more <= kMaxImageSize; }
+  bool fits(std::size_t more) const { return size_ + more <= limit_; }
 
+  std::size_t limit_;
   std::vector<std::uint8_t> text_;
   std::size_t size_ = 0;
 };
 
-// Appends one line with its tabs expanded. Columns count what the viewer shows, markup read as
-// the drawer reads it. The byte that names a bookmark is copied even when it is a tab, since it
-// is a name and not shown.
-void expand_tabs(const ImportLine& line, const ImportOptions& options, TextSink& out) {
+// Stores one line: tabs expanded, replacements kept out of the markup, and with options.literal
+// every tilde of the input made a literal tilde. Columns count what the viewer shows, markup read
+// as the drawer reads it. The byte that names a bookmark is copied even when it is a tab or a
+// replacement's, since it is a name and not shown.
+void store_line(const ImportLine& line, const ImportOptions& options, TextSink& out) {
   const auto step = static_cast<std::size_t>(options.tab_size);
   std::size_t column = 0;
   for (std::size_t i = 0; i < line.bytes.size();) {
+    const bool tilde = line.bytes[i] == kTilde;
+    // A tilde that shows: one a replacement gave, every tilde of a literal text, and one that a
+    // replacement follows, since in the input a character without markup meaning followed it.
+    if (tilde && (line.replaced(i) || options.literal || line.replaced(i + 1))) {
+      out.append(kTilde);
+      out.append(kTilde);
+      ++column, ++i;
+      continue;
+    }
     const Markup m = classify_markup(line.bytes, i);
-    if (m.kind == MarkupKind::plain && line.input_tab[i] && !options.keep_tabs) {
+    if (m.kind == MarkupKind::colour_code && line.replaced(i + 2)) {
+      // In the input the tilde vanished before a single digit; stored without it, since the
+      // digit and the replacement after it would make a colour code.
+      ++i;
+      continue;
+    }
+    if (m.kind == MarkupKind::plain && line.source[i] == ImportLine::Source::input_tab &&
+        !options.keep_tabs) {
       const std::size_t blanks = step - column % step;
       out.append_blanks(blanks);
       column += blanks;
@@ -136,20 +242,49 @@ void expand_tabs(const ImportLine& line, const ImportOptions& options, TextSink&
 }
 
 ImportResult failure(std::size_t line, std::size_t column, std::string message) {
-  return {{}, ImportError{line, column, std::move(message)}};
+  ImportResult r;
+  r.errors.push_back({line, column, std::move(message)});
+  return r;
+}
+
+std::span<const std::uint8_t> bytes_of(std::string_view s) {
+  return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
 }
 
 }  // namespace
 
-ImportResult import_text(std::span<const std::uint8_t> input, const ImportOptions& options) {
+std::string character_name(char32_t c) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string digits;
+  for (char32_t v = c; v != 0 || digits.size() < 4; v >>= 4)
+    digits.insert(0, 1, kDigits[v & 0xF]);
+  std::string name = "U+" + digits;
+  if (c >= 0x20 && c != kDel && !(c >= 0x80 && c < 0xA0)) {
+    name += " (";
+    cp437::append_utf8(name, c);
+    name += ")";
+  }
+  return name;
+}
+
+ImportResult import_text(std::span<const std::uint8_t> raw, const ImportOptions& options) {
   const bool utf8 = options.encoding == TextEncoding::utf8;
-  TextSink text;
+  std::span<const std::uint8_t> input = raw;
+  Converted converted;
+  if (const WideEncoding* wide = utf8 ? wide_encoding(raw) : nullptr) {
+    converted = convert_wide(raw, *wide);
+    if (converted.error) return {{}, {*converted.error}, 0, {}};
+    input = bytes_of(converted.utf8);
+  }
+  ImportResult result;
+  std::optional<Transliterator> transliterator;
+  TextSink text(options.whole ? kMaxWholeTextSize : kMaxImageSize);
   ImportLine line;
   std::size_t line_number = 1;
   std::size_t column = 1;
   std::size_t first_line_past_limit = 0;
   const auto end_line = [&] {
-    expand_tabs(line, options, text);
+    store_line(line, options, text);
     text.append(kCr);
     text.append(kLf);
     const auto size = image_map::kFixedPartSize + text.size() + 2 * (line_number + 1);
@@ -157,6 +292,12 @@ ImportResult import_text(std::span<const std::uint8_t> input, const ImportOption
     line.clear();
     ++line_number;
     column = 1;
+  };
+  const auto stop = [&](std::string message) {
+    result.text.clear();
+    result.replacements.clear();
+    result.errors.push_back({line_number, column, std::move(message)});
+    return std::move(result);
   };
   std::size_t i = 0;
   if (utf8 && input.size() >= 3 && decode_utf8(input, 0).code_point == kByteOrderMark) i = 3;
@@ -173,67 +314,114 @@ ImportResult import_text(std::span<const std::uint8_t> input, const ImportOption
         i += 2;
         continue;
       }
-      return failure(line_number, column,
-                     "a CR that is not followed by LF; lines must end with LF or CR LF");
+      return stop("a CR that is not followed by LF; lines must end with LF or CR LF");
     }
     if (b == kTab || !utf8) {
-      line.push(b, b == kTab);
+      line.push(b, b == kTab ? ImportLine::Source::input_tab : ImportLine::Source::input);
       ++i, ++column;
       continue;
     }
     const Decoded d = decode_utf8(input, i);
     if (!d.error.empty()) {
-      return failure(
-          line_number, column,
-          "invalid UTF-8: " + d.error + "; if the text is in code page 437, use --cp437");
+      return stop("invalid UTF-8: " + d.error + "; if the text is in code page 437, use --cp437");
     }
-    const auto stored = byte_for(d.code_point);
-    if (!stored) {
-      return failure(
-          line_number, column,
-          code_point_name(d.code_point) +
-              " has no glyph in code page 437; replace it with a character that has one");
+    std::optional<std::uint8_t> stored;
+    if (auto why = unstorable(d.code_point, stored)) {
+      if (options.translit) {
+        if (!transliterator) transliterator.emplace();
+        Replacement r{line_number, column, d.code_point, transliterator->replace(d.code_point)};
+        for (const std::uint8_t by : r.bytes)
+          line.push(by, ImportLine::Source::replacement);
+        result.replacements.push_back(std::move(r));
+      } else {
+        if (result.errors.size() < kListedGlyphErrors)
+          result.errors.push_back({line_number, column, std::move(*why)});
+        ++result.without_glyph;
+      }
+    } else {
+      line.push(*stored, ImportLine::Source::input);
     }
-    if (*stored == kCr || *stored == kLf) {
-      return failure(line_number, column,
-                     code_point_name(d.code_point) + " is the glyph of byte " + hex_byte(*stored) +
-                         ", a line end, which cannot stand inside a line");
-    }
-    line.push(*stored, false);
     i += d.length, ++column;
   }
   if (!line.bytes.empty()) end_line();
+  if (!result.errors.empty()) {
+    result.replacements.clear();
+    return result;
+  }
   const std::size_t lines = line_number - 1;
   if (lines == 0) {
     return failure(1, 1, "the text is empty; a packaged document needs at least one line");
   }
-  if (first_line_past_limit != 0) {
+  if (options.whole && text.size() > kMaxWholeTextSize) {
+    return failure(1, 1,
+                   "the text is too large: stored, it would take " + std::to_string(text.size()) +
+                       " bytes, more than the " + std::to_string(kMaxWholeTextSize) +
+                       " that can be cut into parts");
+  }
+  if (!options.whole && first_line_past_limit != 0) {
     const std::size_t size = image_map::kFixedPartSize + text.size() + 2 * (lines + 1);
     return failure(first_line_past_limit, 1,
                    "the text is too large: its document image would be " + std::to_string(size) +
                        " bytes, " + std::to_string(size - kMaxImageSize) + " more than the " +
                        std::to_string(kMaxImageSize) +
                        " that fit below the viewer's stack; this is the first line that does "
-                       "not fit");
+                       "not fit, and pack --split writes the text as several packaged "
+                       "documents");
   }
-  return {text.take(), std::nullopt};
+  result.text = text.take();
+  return result;
 }
 
-ImportResult utf8_to_cp437(std::string_view utf8) {
-  const std::span input(reinterpret_cast<const std::uint8_t*>(utf8.data()), utf8.size());
-  std::vector<std::uint8_t> out;
+ImportResult utf8_to_cp437(std::string_view utf8, bool translit) {
+  const auto input = bytes_of(utf8);
+  ImportResult result;
+  std::optional<Transliterator> transliterator;
   std::size_t column = 1;
   for (std::size_t i = 0; i < input.size(); ++column) {
     const Decoded d = decode_utf8(input, i);
     if (!d.error.empty()) return failure(1, column, "invalid UTF-8: " + d.error);
-    const auto stored = byte_for(d.code_point);
-    if (!stored) {
-      return failure(1, column, code_point_name(d.code_point) + " has no glyph in code page 437");
+    std::optional<std::uint8_t> stored = byte_for(d.code_point);
+    if (stored) {
+      result.text.push_back(*stored);
+    } else if (translit) {
+      if (!transliterator) transliterator.emplace();
+      Replacement r{1, column, d.code_point, transliterator->replace(d.code_point)};
+      result.text.insert(result.text.end(), r.bytes.begin(), r.bytes.end());
+      result.replacements.push_back(std::move(r));
+    } else {
+      if (result.errors.size() < kListedGlyphErrors)
+        result.errors.push_back(
+            {1, column, character_name(d.code_point) + " has no glyph in code page 437"});
+      ++result.without_glyph;
     }
-    out.push_back(*stored);
     i += d.length;
   }
-  return {std::move(out), std::nullopt};
+  if (!result.errors.empty()) result.text.clear();
+  return result;
+}
+
+std::vector<std::uint8_t> name_to_cp437(std::string_view name, std::size_t max_length) {
+  const auto input = bytes_of(name);
+  std::vector<std::uint8_t> out;
+  std::optional<Transliterator> transliterator;
+  for (std::size_t i = 0; i < input.size() && out.size() < max_length;) {
+    const Decoded d = decode_utf8(input, i);
+    if (!d.error.empty()) {
+      out.push_back(kUnknown);
+      ++i;
+      continue;
+    }
+    if (const auto stored = byte_for(d.code_point)) {
+      out.push_back(*stored);
+    } else {
+      if (!transliterator) transliterator.emplace();
+      const auto r = transliterator->replace(d.code_point);
+      out.insert(out.end(), r.begin(), r.end());
+    }
+    i += d.length;
+  }
+  if (out.size() > max_length) out.resize(max_length);
+  return out;
 }
 
 std::string cp437_to_utf8(std::span<const std::uint8_t> bytes) {

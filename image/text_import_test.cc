@@ -31,6 +31,17 @@ ImportOptions as_cp437() {
   o.encoding = TextEncoding::cp437;
   return o;
 }
+ImportOptions translit() {
+  ImportOptions o;
+  o.translit = true;
+  return o;
+}
+ImportOptions literal(TextEncoding encoding = TextEncoding::utf8) {
+  ImportOptions o;
+  o.literal = true;
+  o.encoding = encoding;
+  return o;
+}
 
 TEST(ImportText, StoresCodePage437WithCrLfAndExpandedTabs) {
   struct Case {
@@ -66,11 +77,41 @@ TEST(ImportText, StoresCodePage437WithCrLfAndExpandedTabs) {
       {"tabs kept", "a\tb\n", "a\tb\r\n", keeping_tabs()},
       {"code page 437 bytes as they are", "\x82\xC9\xFF\t.\n", "\x82\xC9\xFF     .\r\n",
        as_cp437()},
+      {"UTF-16LE with its byte order mark", std::string("\xFF\xFEh\0\xE9\0\n\0", 8), "h\x82\r\n"},
+      {"UTF-16BE, a character beyond U+FFFF replaced",
+       std::string("\xFE\xFF\0a\xD8\x3D\xDE\x00", 8), "a?\r\n", translit()},
+      {"UTF-32LE", std::string("\xFF\xFE\0\0A\0\0\0", 8), "A\r\n"},
+      {"UTF-32BE", std::string("\0\0\xFE\xFF\0\0\0B", 8), "B\r\n"},
+      {"literal: every tilde doubled, a tab counting each pair as one column",
+       "1~deb12u1 ~~ ~#1\tx", "1~~deb12u1 ~~~~ ~~#1        x\r\n", literal()},
+      {"literal code page 437", "~1f\n", "~~1f\r\n", literal(TextEncoding::cp437)},
+      {"translit: the closest forms",
+       "\xE2\x80\x9CJi\xC5\x99\xC3\xAD\xE2\x80\x9D \xE2\x80\x93 \xC2\xA9",
+       "\"Jir\xA1"
+       "\" - (C)\r\n",
+       translit()},
+      {"translit: a character with a glyph stays", "\xC2\xBD\xC3\xA9", "\xAB\x82\r\n", translit()},
+      {"translit: a tilde shows as one",
+       "a\xCB\x9C"
+       "1f",
+       "a~~1f\r\n", translit()},
+      {"translit: a tilde before a replacement still shows",
+       "~\xC4\x81"
+       "b",
+       "~~ab\r\n", translit()},
+      {"translit: a tilde and one digit before a replacement still vanish", "~1\xC4\x81", "1a\r\n",
+       translit()},
+      {"translit: a replacement names a bookmark", "~#\xC4\x81", "~#a\r\n", translit()},
+      {"translit: markup of the input stays", "~ab~~", "~ab~~\r\n", translit()},
+      {"translit: a replacement takes its columns before a tab", "\xC4\xB3\tx", "ij      x\r\n",
+       translit()},
+      {"translit: the glyph of a line end, a combining accent, an emoji",
+       "\xE2\x99\xAA e\xCC\x81 \xF0\x9F\x98\x80", "? e ?\r\n", translit()},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const ImportResult r = import_text(bytes(c.input), c.options);
-    ASSERT_FALSE(r.error.has_value()) << r.error->message;
+    ASSERT_EQ(r.errors.size(), 0u) << r.errors.front().message;
     EXPECT_EQ(text_of(r.text), c.stored);
     EXPECT_FALSE(check_text(r.text).has_value());
   }
@@ -103,24 +144,69 @@ TEST(ImportText, RefusesBadInputsAndSaysWhere) {
       {"\xED\xA0\x80", 1, 1, "invalid UTF-8: the bytes from 0xED on encode no character" + hint},
       {"\xF4\x90\x80\x80", 1, 1,
        "invalid UTF-8: the bytes from 0xF4 on encode no character" + hint},
-      {"\xC3\xA9\xE2\x82\xAC", 1, 2,
-       "U+20AC has no glyph in code page 437; replace it with a character that has one"},
+      {"\xC3\xA9\xE2\x82\xAC", 1, 2, "U+20AC (\xE2\x82\xAC) has no glyph in code page 437"},
       {"ab\xE2\x99\xAA", 1, 3,
-       "U+266A is the glyph of byte 0x0D, a line end, which cannot stand inside a line"},
-      {"\xE2\x97\x99", 1, 1,
-       "U+25D9 is the glyph of byte 0x0A, a line end, which cannot stand inside a line"},
-      {"\t\xF0\x9F\x98\x80", 1, 2,
-       "U+1F600 has no glyph in code page 437; replace it with a character that has one"},
+       "U+266A (\xE2\x99\xAA) is the glyph of byte 0x0D, a line end, which cannot stand inside "
+       "a line"},
+      {"\t\xF0\x9F\x98\x80", 1, 2, "U+1F600 (\xF0\x9F\x98\x80) has no glyph in code page 437"},
+      {"\xFF\xFE"
+       "a",
+       1, 1,
+       "invalid UTF-16LE (the text starts with its byte order mark): the text ends inside a "
+       "character"},
+      {std::string("\xFE\xFF\0a\0\n\xDC\0", 8), 2, 1,
+       "invalid UTF-16BE (the text starts with its byte order mark): the bytes at file offset 6 "
+       "encode no character"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.input);
     const ImportResult r = import_text(bytes(c.input), c.options);
-    ASSERT_TRUE(r.error.has_value());
-    EXPECT_EQ(r.error->line, c.line);
-    EXPECT_EQ(r.error->column, c.column);
-    EXPECT_EQ(r.error->message, c.message);
+    ASSERT_EQ(r.errors.size(), 1u);
+    EXPECT_EQ(r.errors[0].line, c.line);
+    EXPECT_EQ(r.errors[0].column, c.column);
+    EXPECT_EQ(r.errors[0].message, c.message);
     EXPECT_TRUE(r.text.empty());
   }
+}
+
+TEST(ImportText, ListsEveryCharacterWithoutAGlyphUpToALimit) {
+  std::string input = "a\xC5\x99\n";
+  for (int i = 0; i < 30; ++i)
+    input += "\xE2\x80\x94";
+  input += "\n\xFF";
+  const ImportResult r = import_text(bytes(input), {});
+  EXPECT_TRUE(r.text.empty());
+  EXPECT_EQ(r.without_glyph, 31u);
+  ASSERT_EQ(r.errors.size(), kListedGlyphErrors + 1);
+  EXPECT_EQ(r.errors[0].line, 1u);
+  EXPECT_EQ(r.errors[0].column, 2u);
+  EXPECT_EQ(r.errors[0].message, "U+0159 (\xC5\x99) has no glyph in code page 437");
+  EXPECT_EQ(r.errors[19].line, 2u);
+  EXPECT_EQ(r.errors[19].column, 19u);
+  EXPECT_EQ(r.errors[19].message, "U+2014 (\xE2\x80\x94) has no glyph in code page 437");
+  // Reading stops at the first error that is not a missing glyph.
+  EXPECT_EQ(r.errors[20].line, 3u);
+  EXPECT_EQ(r.errors[20].message,
+            "invalid UTF-8: byte 0xFF cannot start a UTF-8 character; if the text is in code "
+            "page 437, use --cp437");
+}
+
+TEST(ImportText, TranslitNamesEveryReplacement) {
+  const ImportResult r = import_text(bytes("\xC2\xA9\n\tx\xE2\x80\x94y\xCC\x81\n"), translit());
+  ASSERT_TRUE(r.errors.empty());
+  EXPECT_EQ(text_of(r.text), "(C)\r\n        x--y\r\n");
+  ASSERT_EQ(r.replacements.size(), 3u);
+  const auto expect = [&](std::size_t k, std::size_t line, std::size_t column, char32_t c,
+                          std::string by) {
+    SCOPED_TRACE(k);
+    EXPECT_EQ(r.replacements[k].line, line);
+    EXPECT_EQ(r.replacements[k].column, column);
+    EXPECT_EQ(r.replacements[k].code_point, c);
+    EXPECT_EQ(text_of(r.replacements[k].bytes), by);
+  };
+  expect(0, 1, 1, 0xA9, "(C)");
+  expect(1, 2, 3, 0x2014, "--");
+  expect(2, 2, 5, 0x301, "");
 }
 
 TEST(ImportText, LargestTextThatFitsAndTheSmallestThatDoesNot) {
@@ -134,27 +220,32 @@ TEST(ImportText, LargestTextThatFitsAndTheSmallestThatDoesNot) {
     return s;
   };
   const ImportResult ok = import_text(bytes(input(4)), {});
-  ASSERT_FALSE(ok.error.has_value()) << ok.error->message;
+  ASSERT_TRUE(ok.errors.empty()) << ok.errors.front().message;
   EXPECT_EQ(image_size_for(static_cast<std::uint32_t>(ok.text.size()), 12340), kMaxImageSize);
 
+  ImportOptions whole;
+  whole.whole = true;
+  EXPECT_EQ(import_text(bytes(input(5)), whole).text.size(), ok.text.size() + 1);
+
   const ImportResult too_large = import_text(bytes(input(5)), {});
-  ASSERT_TRUE(too_large.error.has_value());
-  EXPECT_EQ(too_large.error->line, 12340u);
-  EXPECT_EQ(too_large.error->column, 1u);
-  EXPECT_EQ(too_large.error->message,
+  ASSERT_EQ(too_large.errors.size(), 1u);
+  EXPECT_EQ(too_large.errors[0].line, 12340u);
+  EXPECT_EQ(too_large.errors[0].column, 1u);
+  EXPECT_EQ(too_large.errors[0].message,
             "the text is too large: its document image would be 64767 bytes, 1 more than the "
-            "64766 that fit below the viewer's stack; this is the first line that does not fit");
+            "64766 that fit below the viewer's stack; this is the first line that does not fit, "
+            "and pack --split writes the text as several packaged documents");
 }
 
 TEST(ImportText, MeasuresAHugeInputWithoutKeepingIt) {
   // A million tabs expand to 80 million blanks: counted, not stored.
   const ImportResult r = import_text(bytes(std::string(1'000'000, '\t')), with_tab_size(80));
-  ASSERT_TRUE(r.error.has_value());
-  EXPECT_EQ(r.error->line, 1u);
-  EXPECT_EQ(r.error->message,
+  ASSERT_EQ(r.errors.size(), 1u);
+  EXPECT_EQ(r.errors[0].line, 1u);
+  EXPECT_EQ(r.errors[0].message,
             "the text is too large: its document image would be 80003067 bytes, 79938301 more "
             "than the 64766 that fit below the viewer's stack; this is the first line that does "
-            "not fit");
+            "not fit, and pack --split writes the text as several packaged documents");
 }
 
 TEST(Cp437ToUtf8, EveryByteComesBackThroughImport) {
@@ -167,16 +258,17 @@ TEST(Cp437ToUtf8, EveryByteComesBackThroughImport) {
   EXPECT_EQ(utf8.substr(0, 4), std::string("\0\xE2\x98\xBA", 4));
   EXPECT_EQ(utf8.substr(utf8.size() - 3), "\nx\n");
   const ImportResult back = import_text(bytes(utf8), {});
-  ASSERT_FALSE(back.error.has_value()) << back.error->message;
+  ASSERT_TRUE(back.errors.empty());
   EXPECT_EQ(back.text, stored);
 }
 
 TEST(Utf8ToCp437, ConvertsATitleOrSaysWhichCharacterFails) {
   EXPECT_EQ(utf8_to_cp437("R\xC3\xA9sum\xC3\xA9 \xE2\x95\x90").text, bytes("R\x82sum\x82 \xCD"));
   const ImportResult bad = utf8_to_cp437("ab\xE2\x82\xAC");
-  ASSERT_TRUE(bad.error.has_value());
-  EXPECT_EQ(bad.error->column, 3u);
-  EXPECT_EQ(bad.error->message, "U+20AC has no glyph in code page 437");
+  ASSERT_EQ(bad.errors.size(), 1u);
+  EXPECT_EQ(bad.errors[0].column, 3u);
+  EXPECT_EQ(bad.errors[0].message, "U+20AC (\xE2\x82\xAC) has no glyph in code page 437");
+  EXPECT_EQ(utf8_to_cp437("ab\xE2\x82\xAC", true).text, bytes("abEUR"));
 }
 
 }  // namespace
