@@ -19,6 +19,7 @@
 #include "cli/pack.h"
 #include "cli/unpack.h"
 #include "cli/view.h"
+#include "console/temporary_folder.h"
 #include "dos/code_region.h"
 #include "image/packaged_file.h"
 
@@ -34,13 +35,6 @@ std::vector<std::uint8_t> bytes(std::string_view s) {
 // A fresh directory for each test, removed afterwards, and the commands run in-process on it.
 class CliTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "selfview-cli-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
   std::string path(std::string_view name) const { return (dir_ / name).string(); }
   void write(std::string_view name, std::string_view content) const {
     std::ofstream(path(name), std::ios::binary) << content;
@@ -51,7 +45,7 @@ class CliTest : public ::testing::Test {
   }
   std::vector<std::string> files() const {
     std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(dir_))
+    for (const auto& e : fs::directory_iterator(dir_.path()))
       names.push_back(e.path().filename());
     std::sort(names.begin(), names.end());
     return names;
@@ -70,7 +64,7 @@ class CliTest : public ::testing::Test {
     return {code, out.str(), err.str()};
   }
 
-  fs::path dir_;
+  const testing::TemporaryFolder dir_{"selfview-cli"};
 };
 
 std::array<std::uint8_t, kTitleRowSize> row_with(std::string_view title, std::size_t at) {
@@ -425,15 +419,15 @@ TEST_F(CliTest, CommandsExplainUsageErrors) {
        {path("missing.txt")},
        path("missing.txt") + ": error: cannot read: No such file or directory\n"},
       {run_pack,
-       {dir_.string(), "-o", path("d.EXE")},
-       dir_.string() + ": error: cannot read: it is a directory\n"},
+       {dir_.path().string(), "-o", path("d.EXE")},
+       dir_.path().string() + ": error: cannot read: it is a directory\n"},
       {run_pack,
        {path("in.txt"), "-o", path("in.txt")},
        path("in.txt") +
            ": error: this is the input file itself; choose another output name with -o\n"},
       {run_pack,
-       {path("in.txt"), "-o", dir_.string()},
-       dir_.string() + ": error: cannot write: it is a directory\n"},
+       {path("in.txt"), "-o", dir_.path().string()},
+       dir_.path().string() + ": error: cannot write: it is a directory\n"},
       {run_pack,
        {path("in.txt"), "-o", path("no/such/dir.EXE")},
        path("no/such/dir.EXE") + ": error: cannot write: cannot create a temporary file beside "

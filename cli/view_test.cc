@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,6 +13,7 @@
 #include <vector>
 
 #include "console/screen_png.h"
+#include "console/temporary_folder.h"
 
 namespace selfview::cli {
 namespace {
@@ -27,13 +27,7 @@ constexpr const char* kStatusRow =
 // A fresh folder for each test, removed afterwards; the command runs in-process.
 class ViewCommand : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "selfview-view-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-    std::ofstream(path("small.txt"), std::ios::binary) << "one\n~1Etwo~~\n";
-  }
-  void TearDown() override { fs::remove_all(dir_); }
+  void SetUp() override { std::ofstream(path("small.txt"), std::ios::binary) << "one\n~1Etwo~~\n"; }
 
   std::string path(const std::string& name) const { return (dir_ / name).string(); }
 
@@ -60,7 +54,7 @@ class ViewCommand : public ::testing::Test {
     return screen + status_row + "\n";
   }
 
-  fs::path dir_;
+  const testing::TemporaryFolder dir_{"selfview-view"};
 };
 
 TEST_F(ViewCommand, DumpsTheScreenWhereTheKeysRunOutOrAtEsc) {
@@ -197,9 +191,10 @@ TEST_F(ViewCommand, RefusesBadArgumentsWithAMessage) {
        "selfview view: --png - and --dump would both write to standard output; give --png a "
        "file name" +
            hint},
-      {{small, "--png", dir_.string() + "/./small.txt"},
-       dir_.string() + "/./small.txt: error: this is the document itself; choose another name "
-                       "for the picture\n"},
+      {{small, "--png", dir_.path().string() + "/./small.txt"},
+       dir_.path().string() +
+           "/./small.txt: error: this is the document itself; choose another name "
+           "for the picture\n"},
       {{small, "--png"}, "selfview view: option '--png' needs a value" + hint},
       {{small, "--bogus"}, "selfview view: unknown option '--bogus'" + hint},
       {{small, "--keys"}, "selfview view: option '--keys' needs a value" + hint},
@@ -234,7 +229,7 @@ TEST_F(ViewCommand, TWritesTheStoredTextButNeverTheShownFile) {
   EXPECT_EQ(copy.out, first_screen(kStatusRow));
   EXPECT_EQ(read(path("copy.txt")), "one\r\n~1Etwo~~\r\n");
 
-  for (const std::string& own_name : {path("small.txt"), dir_.string() + "/./small.txt"}) {
+  for (const std::string& own_name : {path("small.txt"), dir_.path().string() + "/./small.txt"}) {
     SCOPED_TRACE(own_name);
     const Run run = view({path("small.txt"), "--keys", t_command_keys(own_name), "--dump"});
     EXPECT_EQ(run.code, 0);

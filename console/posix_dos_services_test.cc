@@ -13,6 +13,7 @@
 #include <string>
 
 #include "console/memory_console.h"
+#include "console/temporary_folder.h"
 
 namespace selfview {
 namespace {
@@ -40,9 +41,6 @@ void write_text(const fs::path& path, std::string_view text) {
 class PosixDos : public ::testing::Test {
  protected:
   void SetUp() override {
-    char name[] = "/tmp/selfview-dos-XXXXXX";
-    ASSERT_NE(mkdtemp(name), nullptr);
-    root_ = name;
     old_cwd_ = fs::current_path();
     fs::create_directory(root_ / "work");
     fs::create_directory(root_ / "bin");
@@ -72,7 +70,6 @@ class PosixDos : public ::testing::Test {
       }
     }
     fs::current_path(old_cwd_);
-    fs::remove_all(root_);
   }
 
   void save(const std::string& variable) {
@@ -93,7 +90,7 @@ class PosixDos : public ::testing::Test {
   std::string spooler_args() { return read_file(root_ / "lp-args"); }
   std::string spooler_input() { return read_file(root_ / "lp-input"); }
 
-  fs::path root_;
+  const testing::TemporaryFolder root_{"selfview-dos"};
   fs::path old_cwd_;
   mode_t old_umask_ = 0;
   std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
