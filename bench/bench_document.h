@@ -2,13 +2,9 @@
 // to the largest that fits below the stack, with markup on almost every line.
 #pragma once
 
-#include <memory>
 #include <string>
 
-#include "console/memory_console.h"
-#include "console/memory_dos_services.h"
-#include "core/viewer.h"
-#include "image/program_segment.h"
+#include "core/memory_viewer.h"
 
 namespace selfview::bench {
 
@@ -21,13 +17,8 @@ inline constexpr int kBenchLines = 2000;
 std::string bench_document();
 
 /// A viewer on the benchmark document, loaded and not yet drawn, its title row a double line.
-struct BenchViewer {
+struct BenchViewer : MemoryViewer {
   BenchViewer();
-
-  std::unique_ptr<ProgramSegment> segment = std::make_unique<ProgramSegment>();
-  MemoryConsole console;
-  MemoryDosServices dos{console};
-  Viewer v{*segment, console, dos};
 };
 
 }  // namespace selfview::bench

@@ -23,7 +23,7 @@ void BM_FullRedraw(benchmark::State& state) {
   BenchViewer b;
   b.segment->set_top_line(kMiddle);
   for (auto _ : state) {
-    full_redraw(b.v);
+    full_redraw(b.viewer);
     benchmark::DoNotOptimize(b.console.screen());
   }
   state.SetItemsProcessed(state.iterations() * kScreenRows * kScreenColumns);
@@ -33,11 +33,11 @@ BENCHMARK(BM_FullRedraw);
 void BM_Down(benchmark::State& state) {
   BenchViewer b;
   b.segment->set_top_line(kMiddle);
-  full_redraw(b.v);
+  full_redraw(b.viewer);
   for (auto _ : state) {
     b.segment->set_top_line(kMiddle);
-    line_down(b.v);
-    draw_status(b.v);
+    line_down(b.viewer);
+    draw_status(b.viewer);
     benchmark::DoNotOptimize(b.console.screen());
   }
 }
@@ -46,11 +46,11 @@ BENCHMARK(BM_Down);
 void BM_Up(benchmark::State& state) {
   BenchViewer b;
   b.segment->set_top_line(kMiddle);
-  full_redraw(b.v);
+  full_redraw(b.viewer);
   for (auto _ : state) {
     b.segment->set_top_line(kMiddle);
-    line_up(b.v);
-    draw_status(b.v);
+    line_up(b.viewer);
+    draw_status(b.viewer);
     benchmark::DoNotOptimize(b.console.screen());
   }
 }
@@ -60,8 +60,8 @@ void BM_PgDn(benchmark::State& state) {
   BenchViewer b;
   for (auto _ : state) {
     b.segment->set_top_line(kMiddle);
-    page_down(b.v);
-    full_redraw(b.v);
+    page_down(b.viewer);
+    full_redraw(b.viewer);
     benchmark::DoNotOptimize(b.console.screen());
   }
 }
@@ -71,8 +71,8 @@ void BM_End(benchmark::State& state) {
   BenchViewer b;
   for (auto _ : state) {
     b.segment->set_top_line(0);
-    go_end(b.v);
-    full_redraw(b.v);
+    go_end(b.viewer);
+    full_redraw(b.viewer);
     benchmark::DoNotOptimize(b.console.screen());
   }
 }

@@ -40,7 +40,7 @@ void BM_FailedSearch(benchmark::State& state, std::string_view text) {
   b.set_search(text);
   for (auto _ : state) {
     b.segment->set_top_line(0);
-    benchmark::DoNotOptimize(failed_search(b.v));
+    benchmark::DoNotOptimize(failed_search(b.viewer));
   }
   if (b.segment->top_line() != 0) state.SkipWithError("the search text was found");
   state.SetBytesProcessed(state.iterations() * b.segment->text_length());
@@ -57,7 +57,7 @@ void BM_FailedBookmarkJump(benchmark::State& state) {
   for (auto _ : state) {
     b.segment->set_top_line(0);
     b.segment->set_column_offset(0);
-    benchmark::DoNotOptimize(failed_bookmark_jump(b.v, 'X'));
+    benchmark::DoNotOptimize(failed_bookmark_jump(b.viewer, 'X'));
   }
   if (b.segment->top_line() != 0) state.SkipWithError("a marker was found");
   state.SetBytesProcessed(state.iterations() * b.segment->text_length());

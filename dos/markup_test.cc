@@ -5,8 +5,7 @@
 #include <cstdint>
 
 #include "console/keyboard.h"
-#include "console/memory_console.h"
-#include "console/memory_dos_services.h"
+#include "core/memory_viewer.h"
 #include "dos/code_region.h"
 #include "emu/dos_machine.h"
 #include "image/document_image.h"
@@ -24,16 +23,13 @@ TEST(MarkupCases, The8086ViewerShowsEachAsTheTableSays) {
   constexpr std::uint64_t kBudget = 5'000'000;
   for (const MarkupCase& c : kMarkupCases) {
     SCOPED_TRACE(c.what);
-    ProgramSegment segment;
-    segment.load_image(
-        build_image(std::span(reinterpret_cast<const std::uint8_t*>(c.text.data()), c.text.size()),
-                    viewer_code_region(), testing::title_row()));
-    const std::array keys = {keyboard::kEsc};
-    MemoryConsole console(keys);
-    console.record_snapshots(true);
-    MemoryDosServices dos(console);
-    emu::run_program(segment, console, dos, emu::WriteMap::for_viewer(segment), kBudget);
-    expect_page(console.snapshots().at(0), {.rows = c.rows, .attributes = c.attributes});
+    MemoryViewer w;
+    w.segment->load_image(
+        build_image(testing::bytes(c.text), viewer_code_region(), testing::title_row()));
+    w.console.push_keys(std::array{keyboard::kEsc});
+    w.console.record_snapshots(true);
+    emu::run_program(*w.segment, w.console, w.dos, emu::WriteMap::for_viewer(*w.segment), kBudget);
+    expect_page(w.console.snapshots().at(0), {.rows = c.rows, .attributes = c.attributes});
   }
 }
 

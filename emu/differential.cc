@@ -9,9 +9,7 @@
 
 #include "console/bios_screen.h"
 #include "console/keyboard.h"
-#include "console/memory_console.h"
-#include "console/memory_dos_services.h"
-#include "core/viewer.h"
+#include "core/memory_viewer.h"
 #include "dos/code_region.h"
 #include "image/document_image.h"
 #include "image/image_map.h"
@@ -39,11 +37,11 @@ std::array<std::uint8_t, kTitleRowSize> title_row() {
   return row;
 }
 
-/// One viewer's world: its memory, its console and its DOS.
-struct Side {
-  explicit Side(std::span<const std::uint8_t> image, const std::vector<Keystroke>& keys)
-      : segment(std::make_unique<ProgramSegment>()), console(keys), dos(console) {
+/// One viewer's world, with what both DOS services hold before the run.
+struct Side : MemoryViewer {
+  Side(std::span<const std::uint8_t> image, const std::vector<Keystroke>& keys) {
     segment->load_image(image);
+    console.push_keys(keys);
     console.record_snapshots(true);
     dos.add_device(kPrinter);
     dos.add_file(kOpenOnlyFile, {kOpenOnlyContent.begin(), kOpenOnlyContent.end()},
@@ -51,9 +49,6 @@ struct Side {
     dos.add_file(kLockedFile, {}, FileAccess::neither);
   }
 
-  std::unique_ptr<ProgramSegment> segment;
-  MemoryConsole console;
-  MemoryDosServices dos;
   /// How the run ended when it did not end through Esc.
   std::optional<std::string> failure;
 };
@@ -213,8 +208,7 @@ std::optional<std::string> compare_viewers_on_image(const Scenario& scenario,
   const Report report(scenario);
   Side core(image, scenario.keys);
   try {
-    Viewer viewer{*core.segment, core.console, core.dos};
-    viewer_loop(viewer);
+    viewer_loop(core.viewer);
   } catch (const NoKeyLeft& e) {
     core.failure = e.what();
   }

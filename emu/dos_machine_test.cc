@@ -13,6 +13,7 @@
 #include "console/bios_screen.h"
 #include "console/keyboard.h"
 #include "console/memory_console.h"
+#include "core/memory_viewer.h"
 #include "image/document_image.h"
 
 namespace selfview::emu {
@@ -44,60 +45,18 @@ void load_test_program(ProgramSegment& segment, const std::string& name) {
       std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()), code, title));
 }
 
-/// Records every DOS call as one line; OUT.TXT can be created and OLD.TXT opened, nothing else.
-class RecordingDos : public DosServices {
- public:
-  explicit RecordingDos(Console& console) : console_(console) {}
-
-  void display_string(std::span<const std::uint8_t> text) override {
-    std::string shown;
-    for (std::uint8_t c : text) {
-      if (c == '$') break;
-      console_.teletype(c);
-      shown += static_cast<char>(c);
-    }
-    calls.push_back("display " + shown);
-  }
-  std::optional<FileHandle> create_file(std::string_view name) override {
-    calls.push_back("create " + std::string(name));
-    if (name == "OUT.TXT") return kOutHandle;
-    return std::nullopt;
-  }
-  std::optional<FileHandle> open_file(std::string_view name, std::uint8_t mode) override {
-    calls.push_back("open " + std::string(name) + " mode " + std::to_string(mode));
-    if (name == "OLD.TXT") return kOldHandle;
-    return std::nullopt;
-  }
-  std::uint16_t write_file(FileHandle handle, std::span<const std::uint8_t> bytes) override {
-    calls.push_back("write " + std::to_string(handle) + " " +
-                    std::string(bytes.begin(), bytes.end()));
-    return static_cast<std::uint16_t>(bytes.size());
-  }
-  void close_file(FileHandle handle) override {
-    calls.push_back("close " + std::to_string(handle));
-  }
-
-  static constexpr FileHandle kOutHandle = 5;
-  static constexpr FileHandle kOldHandle = 6;
-  std::vector<std::string> calls;
-
- private:
-  Console& console_;
-};
-
-/// One test program on its own console and DOS.
-struct Bench {
-  explicit Bench(const std::string& program, std::vector<Keystroke> keys = {})
-      : console(keys), dos(console) {
-    load_test_program(segment, program);
+/// One test program on its own console and DOS services, where OLD.TXT can be opened and BAD
+/// can be neither created nor opened.
+struct Bench : MemoryViewer {
+  explicit Bench(const std::string& program, const std::vector<Keystroke>& keys = {}) {
+    load_test_program(*segment, program);
+    console.push_keys(keys);
+    dos.add_file("OLD.TXT", {}, FileAccess::open_only);
+    dos.add_file("BAD", {}, FileAccess::neither);
   }
   RunStats run(std::uint64_t budget = kBudget) {
-    return run_program(segment, console, dos, WriteMap::for_viewer(segment), budget);
+    return run_program(*segment, console, dos, WriteMap::for_viewer(*segment), budget);
   }
-
-  ProgramSegment segment;
-  MemoryConsole console;
-  RecordingDos dos;
 };
 
 Keystroke char_key(char c) {
@@ -163,13 +122,19 @@ TEST(DosMachine, ServesTheDosCallsWithTheirResultsInAxAndCarry) {
   bench.run();
 
   const std::vector<std::string> calls = {
-      "display Hi\r\n",      "create OUT.TXT",      "write 5 ab\x1A\r\n", "close 5",
-      "open MISSING mode 2", "open OLD.TXT mode 2", "create BAD",
+      R"(display_string "Hi\r\n")",
+      R"(create_file "OUT.TXT" -> 5)",
+      "write_file 5 5 -> 5",
+      "close_file 5",
+      R"(open_file "MISSING" 2 -> failed)",
+      R"(open_file "OLD.TXT" 2 -> 5)",
+      R"(create_file "BAD" -> failed)",
   };
-  EXPECT_EQ(bench.dos.calls, calls);
+  EXPECT_EQ(bench.dos.calls(), calls);
+  EXPECT_EQ(bench.dos.contents("OUT.TXT"), (std::vector<std::uint8_t>{'a', 'b', 0x1A, '\r', '\n'}));
   // 09h leaves "$" in AL; the handle 5, the count 5, the close; the open fails with 2, the
-  // second open gives handle 6, the create fails with 3.
-  EXPECT_EQ(screen_text(bench.console.screen()), "$55cE2H6E3\n" + std::string(24, '\n'));
+  // second open gives handle 5 again, now free, the create fails with 3.
+  EXPECT_EQ(screen_text(bench.console.screen()), "$55cE2H5E3\n" + std::string(24, '\n'));
 }
 
 struct WriteCase {
@@ -188,7 +153,7 @@ TEST_P(WriteCheck, AllowsOnlyTheVariablesAndTheStack) {
   Bench bench("probe", {char_key('w'), word_key(c.address)});
   if (c.allowed) {
     bench.run();
-    EXPECT_EQ(bench.segment.byte(c.address), 0x55);
+    EXPECT_EQ(bench.segment->byte(c.address), 0x55);
   } else {
     try {
       bench.run();

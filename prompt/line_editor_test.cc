@@ -5,8 +5,7 @@
 #include <string>
 
 #include "console/memory_console.h"
-#include "console/memory_dos_services.h"
-#include "prompt/test_support.h"
+#include "viewer/test_viewer.h"
 
 namespace selfview {
 namespace {
@@ -84,22 +83,20 @@ class EditField : public ::testing::TestWithParam<EditCase> {};
 
 TEST_P(EditField, LeavesTheRecordTheScreenAndTheCursorAsTheKeysSay) {
   const EditCase& c = GetParam();
-  auto segment = load_document("line\r\n");
-  MemoryConsole console(c.keys);
-  MemoryDosServices dos(console);
-  Viewer v{*segment, console, dos};
+  TestViewer t("line\r\n");
+  t.console().push_keys(c.keys);
   const FieldPlace place = place_of(c.field);
-  InputField field(*segment, place.address);
+  InputField field(t.segment(), place.address);
   const std::uint8_t max = field.max();
   fill_field(field, c.old_text);
-  segment->set_insert_mode(c.insert_mode);
-  console.set_cursor(place.first);
+  t.segment().set_insert_mode(c.insert_mode);
+  t.console().set_cursor(place.first);
 
-  EXPECT_EQ(edit_field(v, field), c.exit);
-  EXPECT_EQ(console.keys_left(), 0u);
-  EXPECT_EQ(field_record(*segment, place.address), record_of(max, c.content));
-  EXPECT_EQ(describe_screen(console.screen()), expected_screen(place, max, c.cells, c.p));
-  EXPECT_EQ(segment->insert_mode(), c.insert_mode_after);
+  EXPECT_EQ(edit_field(t.viewer(), field), c.exit);
+  EXPECT_EQ(t.console().keys_left(), 0u);
+  EXPECT_EQ(field_record(t.segment(), place.address), record_of(max, c.content));
+  EXPECT_EQ(describe_screen(t.console().screen()), expected_screen(place, max, c.cells, c.p));
+  EXPECT_EQ(t.segment().insert_mode(), c.insert_mode_after);
 }
 
 const Keystroke kCtrlLeftBracket{0x1A, 0x1B};
@@ -230,16 +227,14 @@ INSTANTIATE_TEST_SUITE_P(Keys, EditField, ::testing::ValuesIn(kEditCases),
                          [](const auto& test) { return std::string(test.param.name); });
 
 TEST(DrawField, BlanksTheWholeFieldThenShowsTheTextUpToItsFirstZero) {
-  auto segment = load_document("line\r\n");
-  MemoryConsole console;
-  MemoryDosServices dos(console);
-  Viewer v{*segment, console, dos};
-  InputField field = segment->line_number_field();
+  TestViewer t("line\r\n");
+  MemoryConsole& console = t.console();
+  InputField field = t.segment().line_number_field();
   fill_field(field, "ab");
   field.set_content(3, 'z');  // behind the zero that ends the text: not shown
   console.set_cursor({24, 19});
   console.write_char_attr('#', 0x1F, 6);
-  draw_field(v, field);
+  draw_field(t.viewer(), field);
   // The two cells after the field keep what was there.
   const std::string expected = std::string(24, '\n') + std::string(19, ' ') + "ab  ##\n" +
                                "attributes:\n" + repeated("07*80\n", 24) +

@@ -6,44 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "console/memory_console.h"
-#include "console/memory_dos_services.h"
-#include "prompt/test_support.h"
 #include "viewer/test_viewer.h"
-#include "viewer/viewer_loop.h"
 
 namespace selfview {
 namespace {
 
 using namespace selfview::testing;
-
-// A viewer over the image of a text, with in-memory DOS services, recording every key wait.
-class PromptRun {
- public:
-  explicit PromptRun(std::string_view text)
-      : segment_(load_document(text)), dos_(console_), viewer_{*segment_, console_, dos_} {
-    console_.record_snapshots(true);
-  }
-
-  ProgramSegment& segment() { return *segment_; }
-  MemoryDosServices& dos() { return dos_; }
-  const std::vector<BiosScreen>& screens() const { return console_.snapshots(); }
-
-  /// Runs the viewer loop on `keys`, which end with Esc at the page view.
-  void run(const std::vector<Keystroke>& keys) {
-    ASSERT_FALSE(keys.empty());
-    ASSERT_EQ(keys.back(), keyboard::kEsc);
-    console_.push_keys(keys);
-    viewer_loop(viewer_);
-    EXPECT_EQ(console_.keys_left(), 0u);
-  }
-
- private:
-  std::unique_ptr<ProgramSegment> segment_;
-  MemoryConsole console_;
-  MemoryDosServices dos_;
-  Viewer viewer_;
-};
 
 const std::string kTitleText = std::string(16, ' ') + std::string(kTitle);
 
@@ -56,24 +24,6 @@ void expect_rows(const BiosScreen& actual, const std::vector<std::string>& text,
   for (const std::string& row : attributes)
     a += row + "\n";
   expect_screen(actual, t, a, cursor);
-}
-
-// The page rows of a view: up to 23 lines from `top`, each shifted by `shift` bytes.
-std::vector<std::string> page_rows(const std::vector<std::string>& lines, int top, int shift = 0) {
-  std::vector<std::string> rows;
-  for (int i = top; i < top + 23 && i < static_cast<int>(lines.size()); ++i) {
-    const std::string& line = lines[static_cast<std::size_t>(i)];
-    rows.push_back(
-        static_cast<int>(line.size()) > shift ? line.substr(static_cast<std::size_t>(shift)) : "");
-  }
-  return rows;
-}
-
-std::string document_of(const std::vector<std::string>& lines) {
-  std::string text;
-  for (const std::string& line : lines)
-    text += line + "\r\n";
-  return text;
 }
 
 std::string trimmed(std::string s) {
@@ -114,7 +64,7 @@ const std::string kGotoAttributes = "0F*19 70*4 0F*57";
 
 TEST(FindPrompt, ShowsOnTheStatusRowKeepsTheTextInCapitalsAndEndsInAFullRedraw) {
   const auto lines = long_lines();
-  PromptRun t(document_of(lines));
+  TestViewer t(document_of(lines));
   t.run(keys("Right Right F") + typing("needle") + keys("Enter F Esc Esc"));
   const auto& screens = t.screens();
   ASSERT_EQ(screens.size(), 13u);
@@ -130,7 +80,7 @@ TEST(FindPrompt, ShowsOnTheStatusRowKeepsTheTextInCapitalsAndEndsInAFullRedraw) 
 
 TEST(FindPrompt, ARefusedTextAndASearchThatFailsRedrawTheSameView) {
   const auto lines = long_lines();
-  PromptRun t(document_of(lines));
+  TestViewer t(document_of(lines));
   t.run(keys("PgDn F") + typing(std::string(63, 'x')) + keys("Enter F Home") + typing("nothing") +
         keys("Enter C Esc"));
   const auto& screens = t.screens();
@@ -148,7 +98,7 @@ TEST(FindPrompt, ARefusedTextAndASearchThatFailsRedrawTheSameView) {
 
 TEST(GoToLinePrompt, ShowsTheLastNumberAndKeepsTheSidewaysShift) {
   const auto lines = long_lines();
-  PromptRun t(document_of(lines));
+  TestViewer t(document_of(lines));
   t.run(keys("Right Right N 5 Enter N Esc N 5 1 Enter N 5 0 Enter Esc"));
   const auto& screens = t.screens();
   ASSERT_EQ(screens.size(), 16u);
@@ -163,21 +113,6 @@ TEST(GoToLinePrompt, ShowsTheLastNumberAndKeepsTheSidewaysShift) {
   expect_status_prompt(screens[8], page_rows(lines, 4, 40), kGotoRow, kGotoAttributes, {24, 19});
   expect_page(screens[11], line5);  // 51 lies beyond the last line
   expect_page(screens[15], {.rows = page_rows(lines, 49, 40), .row = "0050", .col = "041"});
-}
-
-TEST(BookmarkJump, ShowsTheMarkerAtTheTopLeftWithEveryLineShifted) {
-  std::vector<std::string> lines = long_lines();
-  lines[30] = std::string(35, '.') + "~#3here";
-  PromptRun t(document_of(lines));
-  t.run(keys("F3 F3 F1 Esc"));
-  const auto& screens = t.screens();
-  ASSERT_EQ(screens.size(), 4u);
-  std::vector<std::string> rows = page_rows(lines, 30, 35);
-  rows[0] = "here";
-  const Page marker{.rows = rows, .row = "0031", .col = "036"};
-  expect_page(screens[1], marker);
-  expect_page(screens[2], marker);  // the only marker named 3
-  expect_page(screens[3], marker);  // no marker named 1
 }
 
 // The write command on a document whose second line leaves the colour 0x1F behind.
@@ -219,7 +154,7 @@ class WritePrompt : public ::testing::TestWithParam<WriteCase> {};
 
 TEST_P(WritePrompt, WritesTheStoredTextAsItStandsAndRedrawsTheSamePage) {
   const WriteCase& c = GetParam();
-  PromptRun t(kWriteText);
+  TestViewer t(kWriteText);
   if (c.setup) c.setup(t.dos());
   t.run(keys("T") + c.keys + keys("Esc"));
   const auto& screens = t.screens();
@@ -274,7 +209,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, WritePrompt, ::testing::ValuesIn(kWriteCases),
                          [](const auto& test) { return std::string(test.param.name); });
 
 TEST(WritePrompt, TheSecondCommandShowsTheFirstName) {
-  PromptRun t(kWriteText);
+  TestViewer t(kWriteText);
   t.run(keys("T") + typing("out.txt") + keys("Enter T Enter Esc"));
   const auto& screens = t.screens();
   ASSERT_EQ(screens.size(), 12u);

@@ -4,9 +4,7 @@
 
 #include <string>
 
-#include "console/memory_console.h"
-#include "console/memory_dos_services.h"
-#include "prompt/test_support.h"
+#include "viewer/test_viewer.h"
 
 namespace selfview {
 namespace {
@@ -123,17 +121,15 @@ TEST(GoToLine, ShowsTheLineNumberedOnRowOneAndRefusesWhatIsNoLine) {
   // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    auto segment = load_document(numbered_document(100));
-    set_view(*segment, c.view);
-    fill_field(segment->line_number_field(), c.old_field);
-    MemoryConsole console(c.keys);
-    MemoryDosServices dos(console);
-    Viewer v{*segment, console, dos};
+    TestViewer t(numbered_document(100));
+    set_view(t.segment(), c.view);
+    fill_field(t.segment().line_number_field(), c.old_field);
+    t.console().push_keys(c.keys);
 
-    EXPECT_EQ(go_to_line(v), LoopEntry::full_redraw);
-    EXPECT_EQ(console.keys_left(), 0u);
-    EXPECT_EQ(view_of(*segment), c.view_after);
-    EXPECT_EQ(field_record(*segment, image_map::line_number_field.address),
+    EXPECT_EQ(go_to_line(t.viewer()), LoopEntry::full_redraw);
+    EXPECT_EQ(t.console().keys_left(), 0u);
+    EXPECT_EQ(view_of(t.segment()), c.view_after);
+    EXPECT_EQ(field_record(t.segment(), image_map::line_number_field.address),
               record_of(image_map::kLineNumberFieldMax, c.field_after));
   }
 }
@@ -141,11 +137,11 @@ TEST(GoToLine, ShowsTheLineNumberedOnRowOneAndRefusesWhatIsNoLine) {
 TEST(JumpToBookmark, GoesToTheNextMarkerWithTheDigitInSearchOrder) {
   // Markers named 2 at offsets 1 and 5 of line 10 and 0 of line 20; one named 3 at offset 35 of
   // line 50; one named 1 at the start of line 0; a literal tilde before #4 in line 60.
-  const auto segment = load_document(numbered_document(100, {{0, "~#1Start"},
-                                                             {10, "x~#2y~#2z"},
-                                                             {20, "~#2"},
-                                                             {50, std::string(35, '.') + "~#3here"},
-                                                             {60, "~~#4"}}));
+  TestViewer t(numbered_document(100, {{0, "~#1Start"},
+                                       {10, "x~#2y~#2z"},
+                                       {20, "~#2"},
+                                       {50, std::string(35, '.') + "~#3here"},
+                                       {60, "~~#4"}}));
   struct Step {
     std::uint8_t digit;
     View view_after;
@@ -167,15 +163,46 @@ TEST(JumpToBookmark, GoesToTheNextMarkerWithTheDigitInSearchOrder) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    set_view(*segment, c.view);
-    MemoryConsole console;
-    MemoryDosServices dos(console);
-    Viewer v{*segment, console, dos};
+    set_view(t.segment(), c.view);
     for (const Step& step : c.steps) {
-      EXPECT_EQ(jump_to_bookmark(v, step.digit), LoopEntry::full_redraw);
-      EXPECT_EQ(view_of(*segment), step.view_after);
+      EXPECT_EQ(jump_to_bookmark(t.viewer(), step.digit), LoopEntry::full_redraw);
+      EXPECT_EQ(view_of(t.segment()), step.view_after);
     }
   }
+}
+
+TEST(JumpToBookmark, ShowsTheMarkerAtTheTopLeftWithEveryLineShifted) {
+  std::vector<std::string> lines;
+  for (int i = 0; i < 50; ++i)
+    lines.push_back("Line " + std::to_string(1000 + i) + " " + std::string(40, '-') + " end");
+  lines[30] = std::string(35, '.') + "~#3here";
+  TestViewer t(document_of(lines));
+  t.run(keys("F3 F3 F1 Esc"));
+  const auto& screens = t.screens();
+  ASSERT_EQ(screens.size(), 4u);
+  std::vector<std::string> rows = page_rows(lines, 30, 35);
+  rows[0] = "here";
+  const Page marker{.rows = rows, .row = "0031", .col = "036"};
+  expect_page(screens[1], marker);
+  expect_page(screens[2], marker);  // the only marker named 3
+  expect_page(screens[3], marker);  // no marker named 1
+}
+
+// Past offset 32767 column_offset no longer fits a signed 16-bit number. The search still starts
+// one byte after the top left of the view, counted unsigned as the page's sideways skip counts
+// it, so the same key goes on along the line. The corpus document "a line past 32767 bytes" holds
+// the 8086 viewer to the same.
+TEST(JumpToBookmark, GoesOnAlongALinePastOffset32767) {
+  std::string line(40000, 'x');
+  for (const std::size_t at : {100u, 33000u, 36000u})
+    line.replace(at, 3, "~#1");
+  TestViewer t(line + "\r\nsecond\r\n");
+  t.run("F1 F1 F1 Esc");
+  EXPECT_EQ(t.segment().top_line(), 0);
+  EXPECT_EQ(static_cast<std::uint16_t>(t.segment().column_offset()), 36000);
+  // Col shows the last three digits of 36001.
+  ASSERT_EQ(t.screens().size(), 4u);
+  expect_page(t.screens().back(), {.rows = {std::string(80, 'x')}, .col = "001"});
 }
 
 }  // namespace

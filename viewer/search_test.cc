@@ -6,9 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "console/memory_console.h"
-#include "console/memory_dos_services.h"
-#include "prompt/test_support.h"
+#include "viewer/test_viewer.h"
 
 namespace selfview {
 namespace {
@@ -171,20 +169,19 @@ class FindText : public ::testing::TestWithParam<FindCase> {};
 
 TEST_P(FindText, MovesTheViewToTheLineFoundAndKeepsTheTextInCapitals) {
   const FindCase& c = GetParam();
-  auto segment = load_document(numbered_document(100, c.lines));
-  segment->set_top_line(static_cast<std::int16_t>(c.view.top_line));
-  segment->set_column_offset(static_cast<std::int16_t>(c.view.column_offset));
-  set_search(*segment, c.old_field, c.old_length);
-  MemoryConsole console(c.keys);
-  MemoryDosServices dos(console);
-  Viewer v{*segment, console, dos};
+  TestViewer t(numbered_document(100, c.lines));
+  ProgramSegment& segment = t.segment();
+  segment.set_top_line(static_cast<std::int16_t>(c.view.top_line));
+  segment.set_column_offset(static_cast<std::int16_t>(c.view.column_offset));
+  set_search(segment, c.old_field, c.old_length);
+  t.console().push_keys(c.keys);
 
-  EXPECT_EQ(find_text(v), LoopEntry::full_redraw);
-  EXPECT_EQ(console.keys_left(), 0u);
-  EXPECT_EQ((View{segment->top_line(), segment->column_offset()}), c.view_after);
-  EXPECT_EQ(field_record(*segment, image_map::search_field.address),
+  EXPECT_EQ(find_text(t.viewer()), LoopEntry::full_redraw);
+  EXPECT_EQ(t.console().keys_left(), 0u);
+  EXPECT_EQ((View{segment.top_line(), segment.column_offset()}), c.view_after);
+  EXPECT_EQ(field_record(segment, image_map::search_field.address),
             record_of(image_map::kSearchFieldMax, c.field_after));
-  EXPECT_EQ(segment->search_length(), c.length_after);
+  EXPECT_EQ(segment.search_length(), c.length_after);
 }
 
 const std::string k62 = std::string(61, 'a') + "b";
@@ -256,19 +253,17 @@ TEST(FindNext, SearchesFromTheLineAfterTheTopWithTheFieldAsItStands) {
   // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    auto segment = load_document(numbered_document(100, c.lines));
-    segment->set_top_line(static_cast<std::int16_t>(c.view.top_line));
-    segment->set_column_offset(static_cast<std::int16_t>(c.view.column_offset));
-    set_search(*segment, c.field, c.length);
-    const std::string field_before = field_record(*segment, image_map::search_field.address);
-    MemoryConsole console;
-    MemoryDosServices dos(console);
-    Viewer v{*segment, console, dos};
+    TestViewer t(numbered_document(100, c.lines));
+    ProgramSegment& segment = t.segment();
+    segment.set_top_line(static_cast<std::int16_t>(c.view.top_line));
+    segment.set_column_offset(static_cast<std::int16_t>(c.view.column_offset));
+    set_search(segment, c.field, c.length);
+    const std::string field_before = field_record(segment, image_map::search_field.address);
 
-    EXPECT_EQ(find_next(v), LoopEntry::full_redraw);
-    EXPECT_EQ((View{segment->top_line(), segment->column_offset()}), c.view_after);
-    EXPECT_EQ(field_record(*segment, image_map::search_field.address), field_before);
-    EXPECT_EQ(segment->search_length(), c.length);
+    EXPECT_EQ(find_next(t.viewer()), LoopEntry::full_redraw);
+    EXPECT_EQ((View{segment.top_line(), segment.column_offset()}), c.view_after);
+    EXPECT_EQ(field_record(segment, image_map::search_field.address), field_before);
+    EXPECT_EQ(segment.search_length(), c.length);
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <stdexcept>
 
 #include "console/keyboard.h"
 #include "viewer/viewer_loop.h"
@@ -28,23 +29,34 @@ std::array<std::uint8_t, kTitleRowSize> title_row(std::string_view title) {
   return row;
 }
 
-TestViewer::TestViewer(std::string_view text, std::span<const std::uint8_t, kTitleRowSize> title)
-    : segment_(std::make_unique<ProgramSegment>()), viewer_{*segment_, console_, dos_} {
-  const std::vector<std::uint8_t> bytes(text.begin(), text.end());
-  if (const auto problem = check_text(bytes)) ADD_FAILURE() << problem->message;
-  segment_->load_image(build_image(bytes, blank_code_region(), title));
-  console_.record_snapshots(true);
+std::vector<std::uint8_t> test_image(std::string_view text,
+                                     std::span<const std::uint8_t, kTitleRowSize> title) {
+  const auto t = bytes(text);
+  if (const auto problem = check_text(t)) throw std::invalid_argument(problem->message);
+  return build_image(t, blank_code_region(), title);
+}
+
+std::unique_ptr<ProgramSegment> load_document(std::string_view text) {
+  auto segment = std::make_unique<ProgramSegment>();
+  segment->load_image(test_image(text, title_row()));
+  return segment;
+}
+
+TestViewer::TestViewer(std::string_view text, std::span<const std::uint8_t, kTitleRowSize> title) {
+  world_.segment->load_image(test_image(text, title));
+  world_.console.record_snapshots(true);
 }
 
 void TestViewer::run(std::string_view script) {
-  std::string error;
-  const auto keys = keyboard::parse_key_script(script, &error);
-  ASSERT_TRUE(keys) << error;
-  ASSERT_FALSE(keys->empty());
-  ASSERT_EQ(keys->back(), keyboard::kEsc) << "a key script ends with Esc";
-  console_.push_keys(*keys);
-  viewer_loop(viewer_);
-  EXPECT_EQ(console_.keys_left(), 0u) << "the viewer left before the script's last key";
+  run(keys(script));
+}
+
+void TestViewer::run(const std::vector<Keystroke>& keys) {
+  ASSERT_FALSE(keys.empty());
+  ASSERT_EQ(keys.back(), keyboard::kEsc) << "a key script ends with Esc";
+  world_.console.push_keys(keys);
+  viewer_loop(world_.viewer);
+  EXPECT_EQ(world_.console.keys_left(), 0u) << "the viewer left before the script's last key";
 }
 
 std::string lines(int count, std::string (*line)(int)) {
@@ -52,6 +64,23 @@ std::string lines(int count, std::string (*line)(int)) {
   for (int k = 0; k < count; ++k)
     out += line(k) + "\r\n";
   return out;
+}
+
+std::string document_of(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines)
+    text += line + "\r\n";
+  return text;
+}
+
+std::vector<std::string> page_rows(const std::vector<std::string>& lines, int top, int shift) {
+  std::vector<std::string> rows;
+  for (int i = top; i < top + kTextRows && i < static_cast<int>(lines.size()); ++i) {
+    const std::string& line = lines[static_cast<std::size_t>(i)];
+    rows.push_back(
+        static_cast<int>(line.size()) > shift ? line.substr(static_cast<std::size_t>(shift)) : "");
+  }
+  return rows;
 }
 
 std::string status_text(std::string_view row, std::string_view col) {
