@@ -141,7 +141,7 @@ void PosixDosServices::record_refusal(std::string_view name, std::string why) {
 
 std::optional<FileHandle> PosixDosServices::open_device(std::string_view name) {
   const Device device = device_of(name);
-  if (device == Device::nul) return add({-1, -1, {std::string(name), true}});
+  if (device == Device::nul) return add({-1, -1, {std::string(name), true, 0, 0, {}}});
   const auto destination = destination_of(device);
   if (!destination) {
     return refuse(name, "LPT2 is not connected: SELFVIEW_LPT2 names no printer destination");
@@ -149,7 +149,7 @@ std::optional<FileHandle> PosixDosServices::open_device(std::string_view name) {
   std::string why;
   const auto spooler = start_spooler(*destination, why);
   if (!spooler) return refuse(name, why);
-  return add({spooler->first, spooler->second, {std::string(name), true}});
+  return add({spooler->first, spooler->second, {std::string(name), true, 0, 0, {}}});
 }
 
 std::optional<FileHandle> PosixDosServices::open_path(std::string_view name, int flags) {
@@ -166,7 +166,7 @@ std::optional<FileHandle> PosixDosServices::open_path(std::string_view name, int
   if (fd < 0 && errno == ENXIO) return refuse(name, "no process reads from it");
   if (fd < 0) return refuse(name, std::strerror(errno));
   if (waiting_ == Waiting::allowed) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  return add({fd, -1, {path, true}});
+  return add({fd, -1, {path, true, 0, 0, {}}});
 }
 
 std::optional<FileHandle> PosixDosServices::create_file(std::string_view name) {
