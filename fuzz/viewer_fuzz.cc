@@ -50,7 +50,7 @@ std::vector<std::uint8_t> document_image(std::span<const std::uint8_t> document)
   ImportOptions options;
   options.encoding = TextEncoding::cp437;
   const ImportResult imported = import_text(document, options);
-  if (imported.error) return {};
+  if (!imported.errors.empty() || check_text(imported.text)) return {};
   return build_image(imported.text, viewer_code_region(), kNoTitle);
 }
 
