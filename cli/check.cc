@@ -7,6 +7,7 @@
 #include "cli/load_document.h"
 #include "console/console.h"
 #include "dos/code_region.h"
+#include "image/image_map.h"
 #include "image/markup.h"
 #include "image/packaged_file.h"
 #include "image/program_segment.h"
@@ -19,8 +20,6 @@ namespace {
 
 using text_bytes::kTilde;
 constexpr std::size_t kShownPerRow = kScreenColumns;
-/// The byte at which a text listing of a file stops.
-constexpr std::uint8_t kEndOfText = 0x1A;
 constexpr auto kWidestShift = static_cast<std::size_t>(kLargestColumnOffset);
 /// The status row's Row field and the go-to-line field hold four digits.
 constexpr std::size_t kLargestShownLineNumber = 9999;
@@ -311,7 +310,7 @@ CheckReport check_document(std::span<const std::uint8_t> image, const CheckOptio
   const auto header = mz_header(image.size());
   for (const mz::Field field : {mz::e_cblp, mz::e_cp, mz::e_minalloc}) {
     for (std::size_t b = 0; b < 2; ++b) {
-      if (header[field.offset + b] != kEndOfText) continue;
+      if (header[field.offset + b] != image_map::kEndOfText) continue;
       report.warnings.push_back(
           {kWholeDocument,
            "the file's header holds the end-of-text byte 0x1A in " + std::string(field.name) +

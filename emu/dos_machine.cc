@@ -140,7 +140,7 @@ class Machine {
   std::optional<std::string> error_;
   std::exception_ptr thrown_;
   bool ended_ = false;
-  Address stack_low_ = kStackTop;
+  Address stack_low_ = image_map::kStackTop;
   RunStats stats_;
 };
 
@@ -152,7 +152,7 @@ void Machine::fail(const std::string& what) {
 void Machine::note_stack(Address lowest) {
   if (lowest >= stack_low_) return;
   stack_low_ = lowest;
-  stats_.deepest_stack = static_cast<std::uint16_t>(kStackTop - lowest);
+  stats_.deepest_stack = static_cast<std::uint16_t>(image_map::kStackTop - lowest);
   stats_.deepest_stack_at = static_cast<Address>(regs().saved_eip);
 }
 
@@ -209,7 +209,7 @@ unsigned Machine::memory(u32 address, u32* value, unsigned type) {
     for (std::uint32_t i = 0; i < size; ++i) {
       const Address a = offset(i);
       segment_.set_byte(a, static_cast<std::uint8_t>(*value >> (8 * i)));
-      if (a >= writable_.stack_floor() && a < kStackTop) note_stack(a);
+      if (a >= writable_.stack_floor() && a < image_map::kStackTop) note_stack(a);
     }
     return 0;
   }
@@ -431,7 +431,7 @@ void Machine::dos() {
 
 RunStats Machine::run(std::uint64_t instruction_budget) {
   std::copy(std::begin(kInt20), std::end(kInt20), segment_.bytes().begin());
-  segment_.set_word(kStackTop, 0);
+  segment_.set_word(image_map::kStackTop, 0);
 
   emu_.reset(x86emu_new(0, 0));
   x86emu_t* emu = emu_.get();
@@ -442,7 +442,7 @@ RunStats Machine::run(std::uint64_t instruction_budget) {
     x86emu_set_seg_register(emu, seg, kProgramSegment);
   }
   emu->x86.R_EIP = kEntryAddress;
-  emu->x86.R_ESP = kStackTop;
+  emu->x86.R_ESP = image_map::kStackTop;
   emu->max_instr = instruction_budget;
 
   const unsigned stopped = x86emu_run(emu, X86EMU_RUN_MAX_INSTR);
@@ -481,9 +481,9 @@ WriteMap WriteMap::for_viewer(const ProgramSegment& segment) {
   map.allow(static_cast<Address>(status_template.address + kColDigitsFirst), kColDigitCount);
 
   const std::uint32_t image_end = segment.line_table() + 2u * segment.line_entry_count();
-  if (image_end < kStackTop) {
+  if (image_end < image_map::kStackTop) {
     map.stack_floor_ = static_cast<Address>(image_end);
-    map.allow(map.stack_floor_, kStackTop - image_end);
+    map.allow(map.stack_floor_, image_map::kStackTop - image_end);
   }
   return map;
 }

@@ -10,6 +10,7 @@
 
 #include "console/console.h"
 #include "console/dos_services.h"
+#include "image/image_map.h"
 #include "image/program_segment.h"
 
 namespace selfview::emu {
@@ -22,9 +23,6 @@ class EmulationError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
-
-/// The initial stack pointer of a packaged document; the stack grows down from here.
-inline constexpr Address kStackTop = 0xFFFE;
 
 /// Which bytes of the program segment the program may write.
 class WriteMap {
@@ -44,7 +42,7 @@ class WriteMap {
 
  private:
   std::bitset<0x10000> bits_;
-  Address stack_floor_ = kStackTop;
+  Address stack_floor_ = image_map::kStackTop;
 };
 
 /// What a finished run measured.

@@ -204,7 +204,7 @@ INSTANTIATE_TEST_SUITE_P(
         WriteCase{"the code", code_region.address, false},
         WriteCase{"the entry pair", entry_pair.address, false},
         WriteCase{"the program prefix", 0x0000, false},
-        WriteCase{"the word above the stack", kStackTop, false}),
+        WriteCase{"the word above the stack", image_map::kStackTop, false}),
     [](const auto& test) { return "case" + std::to_string(test.index); });
 
 TEST(DosMachine, CountsTheFrameOfEveryInterruptInTheStackDepth) {

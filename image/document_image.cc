@@ -35,7 +35,6 @@ static_assert(kNoticeLead.size() + kNoticeLines.size() + kNoticeTail.size() == n
 
 constexpr std::string_view kViewLine = "To view the contents of this file\r\n";
 constexpr std::string_view kNameLine = "enter the name of the file from the DOS prompt.\r\n";
-constexpr std::uint8_t kEndOfText = 0x1A;
 static_assert(kViewLine.size() == banner_view_line.size);
 static_assert(kNameLine.size() == banner_name_line.size);
 

@@ -12,17 +12,17 @@
 namespace selfview {
 
 /// Room left free between the end of the image and the top of the stack at 0xFFFE. The viewer
-/// itself needs 38 bytes there (return addresses, saved registers, one BIOS call's frame). On top
-/// of it run the BIOS video and keyboard services, the DOS entry code of INT 21h, which saves the
-/// caller's registers on the caller's stack before it switches to its own, and whatever hardware
-/// interrupt handlers and resident programs fire meanwhile (timer, keyboard, disk), each pushing
-/// its frame and registers. DOS itself asks a program for 256 bytes of stack; we keep twice that,
-/// so a document stays safe under a busy set of resident programs and still loses little text.
+/// itself uses at most 22 bytes there (return addresses, saved registers, one BIOS call's frame;
+/// the emulator's tests allow it 38). On top of it run the BIOS video and keyboard services, the
+/// DOS entry code of INT 21h, which saves the caller's registers on the caller's stack before it
+/// switches to its own, and whatever hardware interrupt handlers and resident programs fire
+/// meanwhile (timer, keyboard, disk), each pushing its frame and registers. DOS itself asks a
+/// program for 256 bytes of stack; we keep twice that, so a document stays safe under a busy set
+/// of resident programs and still loses little text.
 inline constexpr std::uint16_t kStackReserve = 512;
-/// The initial stack pointer that DOS gives a packaged document.
-inline constexpr std::uint32_t kStackTop = 0xFFFE;
 /// The largest image: its last byte stays below kStackTop - kStackReserve.
-inline constexpr std::uint32_t kMaxImageSize = kStackTop - kStackReserve - image_map::kImageBase;
+inline constexpr std::uint32_t kMaxImageSize =
+    image_map::kStackTop - kStackReserve - image_map::kImageBase;
 
 /// Bytes of the 8086 code region, and the title row's width.
 inline constexpr std::size_t kCodeRegionSize = image_map::code_region.size;

@@ -35,6 +35,9 @@ constexpr std::uint16_t Region::image_offset() const {
 constexpr Address address_of_image_offset(std::uint16_t offset) {
   return static_cast<Address>(offset + kImageBase);
 }
+/// The stack pointer that DOS gives a packaged document: the stack grows down from here, towards
+/// the image's end.
+inline constexpr Address kStackTop = 0xFFFE;
 
 // Entry pair and banner.
 inline constexpr Region entry_pair{"entry_pair", 0x0100, 5};
@@ -44,6 +47,8 @@ inline constexpr Region notice_area{"notice_area", 0x0105, 227};
 inline constexpr Region banner_view_line{"banner_view_line", 0x01E8, 35};
 inline constexpr Region banner_name_line{"banner_name_line", 0x020B, 49};
 inline constexpr Region banner_end_mark{"banner_end_mark", 0x023C, 1};
+/// The byte that banner_end_mark holds: a text listing of a file (DOS's TYPE) stops at it.
+inline constexpr std::uint8_t kEndOfText = 0x1A;
 
 // The viewer's 8086 code, with two pieces of data pinned inside it.
 inline constexpr Region code_region{"code_region", 0x023D, 2112};
@@ -99,9 +104,6 @@ inline constexpr std::uint16_t kRowDigitsFirst = 67;  ///< four digits, 67 to 70
 inline constexpr std::uint16_t kRowDigitCount = 4;
 inline constexpr std::uint16_t kColDigitsFirst = 76;  ///< three digits, 76 to 78
 inline constexpr std::uint16_t kColDigitCount = 3;
-
-// Where the title sits inside title_row.
-inline constexpr std::uint16_t kTitleRowWidth = 80;
 
 // The three input fields: a max byte, max content bytes, a terminator.
 inline constexpr std::uint8_t kSearchFieldMax = 63;

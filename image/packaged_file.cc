@@ -44,7 +44,7 @@ std::array<std::uint8_t, kHeaderSize> mz_header(std::size_t image_size) {
   put_word(header, e_minalloc, min_alloc_for(image_size));
   put_word(header, e_maxalloc, kMaxAlloc);
   put_word(header, e_ss, kSegmentBack);
-  put_word(header, e_sp, kStackPointer);
+  put_word(header, e_sp, image_map::kStackTop);
   put_word(header, e_csum, 0);
   put_word(header, e_ip, kEntryPoint);
   put_word(header, e_cs, kSegmentBack);
@@ -91,7 +91,7 @@ std::optional<std::string> validate_packaged_file(std::span<const std::uint8_t> 
   }
   const std::pair<Field, std::uint32_t> loader_words[] = {
       {e_crlc, 0},          {e_minalloc, min_alloc_for(image.size())},
-      {e_ss, kSegmentBack}, {e_sp, kStackPointer},
+      {e_ss, kSegmentBack}, {e_sp, image_map::kStackTop},
       {e_ip, kEntryPoint},  {e_cs, kSegmentBack},
   };
   for (const auto& [field, expected] : loader_words) {

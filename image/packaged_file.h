@@ -51,7 +51,6 @@ inline constexpr std::uint16_t kMaxAlloc = 0xFFFF;
 /// The image is loaded at paragraph P + 0x10; adding 0xFFF0 wraps back to the prefix segment P,
 /// so code and stack segment are the program segment and offset 0x100 is the image's first byte.
 inline constexpr std::uint16_t kSegmentBack = 0xFFF0;
-inline constexpr std::uint16_t kStackPointer = 0xFFFE;
 inline constexpr std::uint16_t kEntryPoint = 0x0100;
 /// Where a relocation table would start: right after the header's named words.
 inline constexpr std::uint16_t kRelocationTable = 0x0040;
