@@ -19,13 +19,15 @@
 ;                  line_entry_count, line_table.
 ;   0x0CF5-        the document text, then its LineTable (at line_table).
 ;   up to 0xFFFE   free, then the stack. The viewer's own use of it, the frame of one BIOS call
-;                  included, stays within 38 bytes below 0xFFFE. The deepest path is the line
-;                  editor redrawing a field after an insertion, 22 bytes: the entry pair's call,
-;                  edit_field, the typed character, draw_field, its saved SI, put_cell, its
-;                  saved AX, set_cursor, and the BIOS call's flags, CS and IP.
+;                  included, is at most 22 bytes below 0xFFFE (the emulator's tests allow it
+;                  38). The deepest path is the line editor redrawing a field after an
+;                  insertion: the entry pair's call, edit_field, the typed character,
+;                  draw_field, its saved SI, put_cell, its saved AX, set_cursor, and the BIOS
+;                  call's flags, CS and IP.
 ;
-; Every address of the image comes from image_map.inc, which the build generates from the C++
-; image map, so the two cannot drift apart.
+; Every address of the image, and every number that the C++ viewer shares with this code,
+; comes from image_map.inc, which the build generates from the headers in image/, so the two
+; cannot drift apart.
 ;
 ; Conventions: handlers are entered by a jump from the dispatch table and leave by a jump to
 ; the loop entry they name (home_entry, full_redraw, status_redraw, key_wait), so the loop's
