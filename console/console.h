@@ -16,6 +16,9 @@ struct Cursor {
   bool operator==(const Cursor&) const = default;
 };
 
+/// The scroll count that blanks the whole window.
+inline constexpr std::uint8_t kClearWindow = 0;
+
 /// A rectangle of the screen, corners included, as the BIOS scroll calls take it.
 struct Window {
   std::uint8_t top;

@@ -14,8 +14,6 @@ using text_bytes::hex_digit_value;
 using text_bytes::kCr;
 using text_bytes::kLf;
 
-/// Scroll count 0 clears the whole window.
-constexpr std::uint8_t kClearWindow = 0;
 /// A line shows at most one screen row of characters.
 constexpr int kMaxShown = kScreenColumns;
 

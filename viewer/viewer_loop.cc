@@ -23,7 +23,6 @@ constexpr std::uint8_t kF10Digit = '0';
 
 using text_bytes::kTilde;
 constexpr Cursor kExitCursor{kLastTextRow, 0};
-constexpr std::uint8_t kClearWindow = 0;
 
 /// Runs the handler of a command: where the loop goes on, or nothing to leave the loop.
 std::optional<LoopEntry> run_handler(Viewer& v, CommandKey key) {
