@@ -1,77 +1,66 @@
-// Measures a full-screen program on a terminal of its own (a pseudo-terminal of 80 x 25): how
-// soon its first frame is out, and how many bytes it writes for the first frame and for each
-// key. Run by cli/view_measure.sh, never by the tests.
+// Measures a full-screen program beside another on terminals of their own (pseudo-terminals of
+// 80 x 25): the bytes and write() calls of the first frame and of each key, and the time and
+// memory to the first frame. Run by cli/view_measure.sh, never by the tests; what it prints are
+// rows of a Markdown table.
 //
-//   selfview_view_measure document
-//       writes the benchmark document (about 55 KB of text with markup) to standard output
-//   selfview_view_measure first-frame MARKER PROGRAM [ARGS...]
-//       starts the program and ends it as soon as its output holds MARKER, the end of its first
-//       frame; under hyperfine this times process start to first frame
-//   selfview_view_measure bytes MARKER DOWN PGDN QUIT PROGRAM [ARGS...]
-//       prints the bytes of the first frame, then of 20 presses of DOWN and 10 of PGDN, each
-//       counted once the output has been quiet for a while; QUIT ends the program. The keys are
-//       written in C escapes: "\e[B".
+//   selfview_view_measure document [sgr]
+//       writes the benchmark document (about 55 KB of text, code page 437, markup on almost
+//       every line) to standard output; with sgr, as UTF-8 with LF line ends and every colour
+//       code turned into the escape sequence that sets its attribute, for a pager's -R
+//   selfview_view_measure bytes LABEL RUN -- RUN
+//       the bytes and write() calls of the first frame, and the medians of 20 presses of Down
+//       and 10 of PgDn, each counted once the output has been quiet for a while
+//   selfview_view_measure startup COUNT LABEL RUN -- RUN
+//       starts the two in turn, COUNT times each, and reports the medians of the time from
+//       process start to the first frame and of the peak memory, and the median of the ratios
+//       pair by pair
+//
+// A RUN is MARKER DOWN PGDN QUIT PROGRAM [ARGS...]: MARKER is a text that ends the program's
+// first frame, the keys are written in C escapes ("\e[B"), QUIT ends the program.
 
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <iostream>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "bench/bench_document.h"
+#include "console/terminal_colours.h"
+#include "image/cp437.h"
+#include "image/text_bytes.h"
 
 namespace {
 
 constexpr int kQuietMilliseconds = 150;
+constexpr int kMarkerWaitMilliseconds = 10'000;
 constexpr int kDownPresses = 20;
 constexpr int kPageDownPresses = 10;
+constexpr unsigned short kRows = 25;
+constexpr unsigned short kColumns = 80;
+
+struct Run {
+  std::string marker;
+  std::string down;
+  std::string page_down;
+  std::string quit;
+  std::vector<char*> argv;  // null-terminated
+};
 
 struct Child {
   int fd = -1;
   pid_t pid = -1;
 };
-
-// Starts argv on a new 80 x 25 pseudo-terminal.
-Child start(char** argv) {
-  winsize size{};
-  size.ws_row = 25;
-  size.ws_col = 80;
-  Child child;
-  child.pid = forkpty(&child.fd, nullptr, nullptr, &size);
-  if (child.pid < 0) {
-    std::perror("forkpty");
-    std::exit(2);
-  }
-  if (child.pid == 0) {
-    execvp(argv[0], argv);
-    std::perror(argv[0]);
-    _exit(127);
-  }
-  return child;
-}
-
-// Reads what the child writes until `until` holds of all read so far, or until the output has
-// been quiet for quiet_ms (when quiet_ms > 0). Returns the bytes read.
-std::string read_output(const Child& child, const std::string& marker, int quiet_ms) {
-  std::string out;
-  for (;;) {
-    pollfd p{child.fd, POLLIN, 0};
-    const int ready = poll(&p, 1, quiet_ms > 0 ? quiet_ms : 10'000);
-    if (ready <= 0) return out;
-    char buffer[65536];
-    const ssize_t n = read(child.fd, buffer, sizeof buffer);
-    if (n <= 0) return out;
-    out.append(buffer, static_cast<std::size_t>(n));
-    if (!marker.empty() && out.find(marker) != std::string::npos) return out;
-  }
-}
 
 std::string unescape(const char* s) {
   std::string out;
@@ -86,67 +75,257 @@ std::string unescape(const char* s) {
   return out;
 }
 
+// Parses "MARKER DOWN PGDN QUIT PROGRAM [ARGS...]" up to "--" or the end.
+bool parse_run(std::span<char*> args, Run& run) {
+  const auto end = std::find_if(args.begin(), args.end(),
+                                [](const char* a) { return std::strcmp(a, "--") == 0; });
+  if (end - args.begin() < 5) return false;
+  run.marker = args[0];
+  run.down = unescape(args[1]);
+  run.page_down = unescape(args[2]);
+  run.quit = unescape(args[3]);
+  run.argv.assign(args.begin() + 4, end);
+  run.argv.push_back(nullptr);
+  return true;
+}
+
+// Starts the program on a new 80 x 25 pseudo-terminal.
+Child start(const Run& run) {
+  winsize size{};
+  size.ws_row = kRows;
+  size.ws_col = kColumns;
+  Child child;
+  child.pid = forkpty(&child.fd, nullptr, nullptr, &size);
+  if (child.pid < 0) {
+    std::perror("forkpty");
+    std::exit(2);
+  }
+  if (child.pid == 0) {
+    execvp(run.argv[0], run.argv.data());
+    std::perror(run.argv[0]);
+    _exit(127);
+  }
+  return child;
+}
+
+// Reads what the child writes until all read so far holds marker, or, with no marker, until
+// the output has been quiet for a while. Returns the bytes read.
+std::string read_output(const Child& child, const std::string& marker) {
+  std::string out;
+  for (;;) {
+    pollfd p{child.fd, POLLIN, 0};
+    const int ready = poll(&p, 1, marker.empty() ? kQuietMilliseconds : kMarkerWaitMilliseconds);
+    if (ready <= 0) return out;
+    char buffer[65536];
+    const ssize_t n = read(child.fd, buffer, sizeof buffer);
+    if (n <= 0) return out;
+    out.append(buffer, static_cast<std::size_t>(n));
+    if (!marker.empty() && out.find(marker) != std::string::npos) return out;
+  }
+}
+
+// The write() calls the child has made so far, as the kernel counts them.
+long writes_of(const Child& child) {
+  std::ifstream io("/proc/" + std::to_string(child.pid) + "/io");
+  std::string key;
+  long value = 0;
+  while (io >> key >> value) {
+    if (key == "syscw:") return value;
+  }
+  return -1;
+}
+
 void send(const Child& child, const std::string& keys) {
   if (write(child.fd, keys.data(), keys.size()) != static_cast<ssize_t>(keys.size())) {
     std::perror("write");
   }
 }
 
-void finish(const Child& child) {
+// Ends the child; returns its peak memory in kilobytes.
+long finish(const Child& child) {
   kill(child.pid, SIGKILL);
-  waitpid(child.pid, nullptr, 0);
+  rusage usage{};
+  wait4(child.pid, nullptr, 0, &usage);
   close(child.fd);
+  return usage.ru_maxrss;
 }
 
-void report(const char* what, std::vector<std::size_t> counts) {
-  std::sort(counts.begin(), counts.end());
-  std::size_t total = 0;
-  for (const std::size_t c : counts)
-    total += c;
-  std::printf("%-12s min %6zu  median %6zu  max %6zu  mean %8.1f bytes (%zu presses)\n", what,
-              counts.front(), counts[counts.size() / 2], counts.back(),
-              static_cast<double>(total) / static_cast<double>(counts.size()), counts.size());
+template <typename T>
+T median(std::vector<T> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+struct Figures {
+  std::size_t bytes;
+  long writes;
+};
+
+struct ByteFigures {
+  Figures first_frame;
+  Figures down;
+  Figures page_down;
+};
+
+// Presses key count times; the medians of the bytes and writes that each press gave.
+Figures press(const Child& child, const std::string& key, int count) {
+  std::vector<std::size_t> bytes;
+  std::vector<long> writes;
+  for (int i = 0; i < count; ++i) {
+    const long before = writes_of(child);
+    send(child, key);
+    bytes.push_back(read_output(child, "").size());
+    writes.push_back(writes_of(child) - before);
+  }
+  return {median(bytes), median(writes)};
+}
+
+ByteFigures measure_bytes(const Run& run) {
+  const Child child = start(run);
+  std::string frame = read_output(child, run.marker);
+  frame += read_output(child, "");
+  ByteFigures figures;
+  figures.first_frame = {frame.size(), writes_of(child)};
+  figures.down = press(child, run.down, kDownPresses);
+  figures.page_down = press(child, run.page_down, kPageDownPresses);
+  send(child, run.quit);
+  read_output(child, "");
+  finish(child);
+  return figures;
+}
+
+struct Start {
+  double milliseconds;
+  long peak_kilobytes;
+};
+
+// Starts the program and takes the time until its first frame is out.
+Start measure_start(const Run& run) {
+  timespec begin{};
+  clock_gettime(CLOCK_MONOTONIC, &begin);
+  const Child child = start(run);
+  const bool shown = read_output(child, run.marker).find(run.marker) != std::string::npos;
+  timespec end{};
+  clock_gettime(CLOCK_MONOTONIC, &end);
+  const long peak = finish(child);
+  if (!shown) {
+    std::fprintf(stderr, "%s: no first frame (\"%s\" never came)\n", run.argv[0],
+                 run.marker.c_str());
+    std::exit(1);
+  }
+  return {static_cast<double>(end.tv_sec - begin.tv_sec) * 1e3 +
+              static_cast<double>(end.tv_nsec - begin.tv_nsec) / 1e6,
+          peak};
+}
+
+// The benchmark document as a pager with -R shows it: UTF-8, LF line ends, colour codes as
+// escape sequences, literal tildes single, bookmark markers gone.
+std::string sgr_document(const std::string& text) {
+  namespace tb = selfview::text_bytes;
+  std::string out;
+  const auto at = [&](std::size_t i) {
+    return i < text.size() ? static_cast<std::uint8_t>(text[i]) : std::uint8_t{0};
+  };
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const std::uint8_t b = at(i);
+    if (b == tb::kCr) continue;
+    if (b == tb::kLf) {
+      out += '\n';
+    } else if (b == tb::kTilde && at(i + 1) == tb::kTilde) {
+      out += '~';
+      ++i;
+    } else if (b == tb::kTilde && at(i + 1) == tb::kNumberSign && i + 2 < text.size()) {
+      i += 2;
+    } else if (b == tb::kTilde && tb::hex_digit_value(at(i + 1)) >= 0 &&
+               tb::hex_digit_value(at(i + 2)) >= 0) {
+      out += selfview::sgr_for_attribute(static_cast<std::uint8_t>(
+          tb::hex_digit_value(at(i + 1)) * 16 + tb::hex_digit_value(at(i + 2))));
+      i += 2;
+    } else {
+      out += selfview::cp437::glyph_utf8(b);
+    }
+  }
+  return out;
+}
+
+std::string ratio(double a, double b) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2f", a / b);
+  return text;
+}
+
+int usage() {
+  std::fprintf(stderr,
+               "usage: selfview_view_measure document [sgr]\n"
+               "       selfview_view_measure bytes LABEL RUN -- RUN\n"
+               "       selfview_view_measure startup COUNT LABEL RUN -- RUN\n"
+               "where RUN is MARKER DOWN PGDN QUIT PROGRAM [ARGS...]\n");
+  return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::string mode = argc > 1 ? argv[1] : "";
-  if (mode == "document" && argc == 2) {
-    std::cout << selfview::bench::bench_document();
+  const std::span<char*> args(argv + 1, static_cast<std::size_t>(argc - 1));
+  const std::string mode = args.empty() ? "" : args[0];
+  if (mode == "document" && args.size() <= 2) {
+    const std::string text = selfview::bench::bench_document();
+    if (args.size() == 1) {
+      std::cout << text;
+    } else if (std::strcmp(args[1], "sgr") == 0) {
+      std::cout << sgr_document(text);
+    } else {
+      return usage();
+    }
     return 0;
   }
-  if (mode == "first-frame" && argc >= 4) {
-    const Child child = start(argv + 3);
-    const std::string out = read_output(child, argv[2], 0);
-    finish(child);
-    return out.find(argv[2]) == std::string::npos ? 1 : 0;
-  }
-  if (mode == "bytes" && argc >= 7) {
-    const Child child = start(argv + 6);
-    std::string frame = read_output(child, argv[2], 0);
-    frame += read_output(child, "", kQuietMilliseconds);
-    std::printf("%-12s %6zu bytes\n", "first frame", frame.size());
-    std::vector<std::size_t> downs;
-    for (int i = 0; i < kDownPresses; ++i) {
-      send(child, unescape(argv[3]));
-      downs.push_back(read_output(child, "", kQuietMilliseconds).size());
-    }
-    report("Down", downs);
-    std::vector<std::size_t> pages;
-    for (int i = 0; i < kPageDownPresses; ++i) {
-      send(child, unescape(argv[4]));
-      pages.push_back(read_output(child, "", kQuietMilliseconds).size());
-    }
-    report("PgDn", pages);
-    send(child, unescape(argv[5]));
-    read_output(child, "", kQuietMilliseconds);
-    finish(child);
+  // The label, then the two runs.
+  const auto two_runs = [](std::span<char*> rest, Run& a, Run& b) {
+    if (!parse_run(rest, a)) return false;
+    const auto separator = std::find_if(rest.begin(), rest.end(),
+                                        [](const char* s) { return std::strcmp(s, "--") == 0; });
+    return separator != rest.end() &&
+           parse_run(rest.subspan(static_cast<std::size_t>(separator - rest.begin()) + 1), b);
+  };
+  Run a;
+  Run b;
+  if (mode == "bytes" && args.size() > 2 && two_runs(args.subspan(2), a, b)) {
+    const ByteFigures x = measure_bytes(a);
+    const ByteFigures y = measure_bytes(b);
+    std::printf(
+        "| terminal bytes, %s | first frame %zu (less %zu), Down %zu (less %zu), PgDn %zu "
+        "(less %zu) | write() calls: first frame %ld (less %ld), Down %ld (less %ld), "
+        "PgDn %ld (less %ld) |\n",
+        args[1], x.first_frame.bytes, y.first_frame.bytes, x.down.bytes, y.down.bytes,
+        x.page_down.bytes, y.page_down.bytes, x.first_frame.writes, y.first_frame.writes,
+        x.down.writes, y.down.writes, x.page_down.writes, y.page_down.writes);
     return 0;
   }
-  std::fprintf(stderr,
-               "usage: selfview_view_measure document\n"
-               "       selfview_view_measure first-frame MARKER PROGRAM [ARGS...]\n"
-               "       selfview_view_measure bytes MARKER DOWN PGDN QUIT PROGRAM [ARGS...]\n");
-  return 2;
+  if (mode == "startup" && args.size() > 3 && two_runs(args.subspan(3), a, b)) {
+    const int count = std::atoi(args[1]);
+    if (count < 1) return usage();
+    std::vector<double> times_a;
+    std::vector<double> times_b;
+    std::vector<double> ratios;
+    std::vector<long> peaks_a;
+    std::vector<long> peaks_b;
+    for (int i = 0; i < count; ++i) {
+      const Start x = measure_start(a);
+      const Start y = measure_start(b);
+      times_a.push_back(x.milliseconds);
+      times_b.push_back(y.milliseconds);
+      ratios.push_back(x.milliseconds / y.milliseconds);
+      peaks_a.push_back(x.peak_kilobytes);
+      peaks_b.push_back(y.peak_kilobytes);
+    }
+    const auto megabytes = [](long kilobytes) { return static_cast<double>(kilobytes) / 1024.0; };
+    std::printf(
+        "| start-up to first frame, %s | %.2f ms (less %.2f ms), %s× less, medians of %d "
+        "interleaved runs; peak memory %.1f MB (less %.1f MB), %s× less |\n",
+        args[2], median(times_a), median(times_b), ratio(median(ratios), 1).c_str(), count,
+        megabytes(median(peaks_a)), megabytes(median(peaks_b)),
+        ratio(static_cast<double>(median(peaks_a)), static_cast<double>(median(peaks_b))).c_str());
+    return 0;
+  }
+  return usage();
 }

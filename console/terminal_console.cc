@@ -1,9 +1,9 @@
 #include "console/terminal_console.h"
 
-#include <curses.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <array>
@@ -22,6 +22,8 @@
 #include "console/keyboard.h"
 #include "console/terminal_colours.h"
 #include "console/terminal_keys.h"
+#include "console/terminal_renderer.h"
+#include "console/terminfo.h"
 #include "image/cp437.h"
 
 namespace selfview {
@@ -84,102 +86,83 @@ class SignalRecorder {
   struct sigaction saved_winch_ {};
 };
 
-// How the terminal shows the 16 PC colours: as 16 colours of its own, as 8 colours with bold
-// for the bright ones, or, without colours, as reverse video for a coloured background.
-enum class Palette { sixteen, eight_and_bold, monochrome };
-
-constexpr int kPcColours = 8;
-constexpr int kBrightColours = 16;
-
-short pair_number(Palette palette, int foreground, int background) {
-  const int foregrounds = palette == Palette::sixteen ? kBrightColours : kPcColours;
-  return static_cast<short>(1 + background * foregrounds + foreground % foregrounds);
-}
-
-Palette set_up_colours() {
-  if (!has_colors() || start_color() == ERR) return Palette::monochrome;
-  const Palette palette = (COLORS >= kBrightColours && COLOR_PAIRS > kBrightColours * kPcColours)
-                              ? Palette::sixteen
-                              : Palette::eight_and_bold;
-  if (palette == Palette::eight_and_bold && COLOR_PAIRS <= kPcColours * kPcColours) {
-    return Palette::monochrome;
-  }
-  const int foregrounds = palette == Palette::sixteen ? kBrightColours : kPcColours;
-  for (int background = 0; background < kPcColours; ++background) {
-    for (int foreground = 0; foreground < foregrounds; ++foreground) {
-      const int colour = ansi_colour(foreground % kPcColours) + (foreground >= kPcColours ? 8 : 0);
-      init_pair(pair_number(palette, foreground, background), static_cast<short>(colour),
-                static_cast<short>(ansi_colour(background)));
-    }
-  }
-  return palette;
-}
-
-// The terminal's line-drawing characters (by their ACS letter) that stand in for code page 437
-// glyphs in a locale that cannot write the glyphs themselves (the C locale, say). Double and
-// mixed lines become single ones.
+// The terminal's line-drawing characters (by their letter in the VT100 alternate character
+// set) that stand in for code page 437 glyphs in a locale that cannot write the glyphs
+// themselves (the C locale, say), and the ASCII character that stands in where the terminal has
+// no line drawing. Double and mixed lines become single ones.
 struct LineDrawing {
   char acs;
+  char ascii;
   std::string_view bytes;
 };
 constexpr LineDrawing kLineDrawings[] = {
-    {'x', "\xB3\xBA"},          // vertical line
-    {'q', "\xC4\xCD"},          // horizontal line
-    {'l', "\xDA\xC9\xD5\xD6"},  // corners: upper left
-    {'k', "\xBF\xBB\xB8\xB7"},  // upper right
-    {'m', "\xC0\xC8\xD4\xD3"},  // lower left
-    {'j', "\xD9\xBC\xBE\xBD"},  // lower right
-    {'t', "\xC3\xCC\xC6\xC7"},  // tees: pointing right
-    {'u', "\xB4\xB9\xB5\xB6"},  // pointing left
-    {'w', "\xC2\xCB\xD1\xD2"},  // pointing down
-    {'v', "\xC1\xCA\xCF\xD0"},  // pointing up
-    {'n', "\xC5\xCE\xD7\xD8"},  // crossing
-    {'a', "\xB0\xB1\xB2"},      // shades
-    {'0', "\xDB"},              // full block
-    {'-', "\x18\x1E"},          // arrows: up
-    {'.', "\x19\x1F"},          // down
-    {'+', "\x1A\x10"},          // right
-    {',', "\x1B\x11"},          // left
-    {'~', "\x07\xF9\xFA"},      // bullet
-    {'`', "\x04"},              // diamond
-    {'f', "\xF8"},              // degree
-    {'g', "\xF1"},              // plus-minus
-    {'z', "\xF2"},              // greater or equal
-    {'y', "\xF3"},              // less or equal
-    {'{', "\xE3"},              // pi
-    {'}', "\x9C"},              // pound sterling
+    {'x', '|', "\xB3\xBA"},          // vertical line
+    {'q', '-', "\xC4\xCD"},          // horizontal line
+    {'l', '+', "\xDA\xC9\xD5\xD6"},  // corners: upper left
+    {'k', '+', "\xBF\xBB\xB8\xB7"},  // upper right
+    {'m', '+', "\xC0\xC8\xD4\xD3"},  // lower left
+    {'j', '+', "\xD9\xBC\xBE\xBD"},  // lower right
+    {'t', '+', "\xC3\xCC\xC6\xC7"},  // tees: pointing right
+    {'u', '+', "\xB4\xB9\xB5\xB6"},  // pointing left
+    {'w', '+', "\xC2\xCB\xD1\xD2"},  // pointing down
+    {'v', '+', "\xC1\xCA\xCF\xD0"},  // pointing up
+    {'n', '+', "\xC5\xCE\xD7\xD8"},  // crossing
+    {'a', ':', "\xB0\xB1\xB2"},      // shades
+    {'0', '#', "\xDB"},              // full block
+    {'-', '^', "\x18\x1E"},          // arrows: up
+    {'.', 'v', "\x19\x1F"},          // down
+    {'+', '>', "\x1A\x10"},          // right
+    {',', '<', "\x1B\x11"},          // left
+    {'~', 'o', "\x07\xF9\xFA"},      // bullet
+    {'`', '+', "\x04"},              // diamond
+    {'f', '\'', "\xF8"},             // degree
+    {'g', '#', "\xF1"},              // plus-minus
+    {'z', '>', "\xF2"},              // greater or equal
+    {'y', '<', "\xF3"},              // less or equal
+    {'{', '*', "\xE3"},              // pi
+    {'}', 'f', "\x9C"},              // pound sterling
 };
 
-// The line-drawing character for byte b, or 0. Valid only once ncurses has started, which fills
-// its table of them for the terminal.
-chtype line_drawing(std::uint8_t b) {
-  for (const LineDrawing& d : kLineDrawings) {
-    if (d.bytes.find(static_cast<char>(b)) != std::string_view::npos) return NCURSES_ACS(d.acs);
-  }
-  return 0;
-}
-
-// How a byte shows: its code page 437 glyph where the locale can write it (always in UTF-8),
-// else the nearest line-drawing character, else "?". NUL shows as a blank.
-struct Glyph {
-  wchar_t wide = L'?';
-  chtype line_drawing = 0;  // used instead of wide when not 0
-};
-
-std::array<Glyph, 256> glyph_table() {
+// How each byte shows: its code page 437 glyph where the locale can write it (always in UTF-8),
+// else the terminal's nearest line-drawing character (acsc pairs each VT100 letter with the
+// terminal's own), else an ASCII stand-in, else "?". NUL shows as a blank.
+std::array<Glyph, 256> glyph_table(std::string_view pairs, bool alternate_charset) {
   std::array<Glyph, 256> table{};
   for (int b = 0; b < 256; ++b) {
     const auto byte = static_cast<std::uint8_t>(b);
     const auto wide = byte == 0 ? L' ' : static_cast<wchar_t>(cp437::to_unicode(byte));
     char bytes[MB_LEN_MAX];
     std::mbstate_t state{};
-    if (std::wcrtomb(bytes, wide, &state) != static_cast<std::size_t>(-1)) {
-      table[byte].wide = wide;
-    } else {
-      table[byte].line_drawing = line_drawing(byte);
+    if (const std::size_t n = std::wcrtomb(bytes, wide, &state);
+        n != static_cast<std::size_t>(-1)) {
+      table[byte].bytes.assign(bytes, n);
+      continue;
+    }
+    for (const LineDrawing& d : kLineDrawings) {
+      if (d.bytes.find(static_cast<char>(byte)) == std::string_view::npos) continue;
+      table[byte].bytes = std::string(1, d.ascii);
+      for (std::size_t i = 0; alternate_charset && i + 1 < pairs.size(); i += 2) {
+        if (pairs[i] == d.acs) {
+          table[byte] = Glyph{std::string(1, pairs[i + 1]), true};
+          break;
+        }
+      }
     }
   }
   return table;
+}
+
+// The terminal modes the viewer runs in: every key a byte as it comes (Ctrl+C, Ctrl+S, Ctrl+Q
+// and Ctrl+Z arrive as bytes, not as signals or flow control), no echo, Enter as CR, and a line
+// feed that only moves down, so that the renderer knows where the cursor goes.
+termios viewer_modes(termios t) {
+  t.c_lflag &= ~static_cast<tcflag_t>(ICANON | ISIG | IEXTEN | ECHO | ECHONL);
+  t.c_iflag &= ~static_cast<tcflag_t>(IXON | BRKINT | PARMRK | ICRNL | INLCR | IGNCR | ISTRIP);
+  t.c_oflag &= ~static_cast<tcflag_t>(ONLCR);
+  t.c_cflag = (t.c_cflag & ~static_cast<tcflag_t>(CSIZE)) | CS8;
+  t.c_cc[VMIN] = 1;
+  t.c_cc[VTIME] = 0;
+  return t;
 }
 
 struct FileCloser {
@@ -201,18 +184,20 @@ TerminalSignal::TerminalSignal(int signal_number)
       signal_number_(signal_number) {}
 
 struct TerminalConsole::Terminal {
-  // Declared first, so the handlers are in place before ncurses starts (it then leaves the
-  // signals to us) and are put back only after it has restored the terminal.
+  // Declared first, so the handlers are in place before the terminal is taken over and are put
+  // back only after it has been restored.
   SignalRecorder signals;
   std::unique_ptr<FILE, FileCloser> owned_input;  // the terminal, opened when stdin is not it
   FILE* input = stdin;                            // where the keys come from
-  SCREEN* screen = nullptr;
-  Palette palette = Palette::monochrome;
-  std::array<Glyph, 256> glyphs{};
+  termios found{};                                // the modes to give back
+  std::unique_ptr<TerminalRenderer> renderer;
+  int height = 0;
+  int width = 0;
+  int listed_height = 0;  // the size in the terminal's entry, for when the kernel knows none
+  int listed_width = 0;
   TerminalKeyParser parser;
-  std::vector<Keystroke> keys;  // parsed, not yet taken
-  BiosScreen shown;             // what the terminal shows, when shown_valid
-  bool shown_valid = false;
+  std::vector<Keystroke> keys;     // parsed, not yet taken
+  std::vector<RowScroll> scrolls;  // asked for since the last frame
 
   Terminal() {
     if (!isatty(STDOUT_FILENO)) throw NotATerminal("the output is not a terminal");
@@ -229,133 +214,109 @@ struct TerminalConsole::Terminal {
       input = owned_input.get();
     }
     std::setlocale(LC_CTYPE, "");
-    screen = newterm(nullptr, stdout, input);
-    if (screen == nullptr) {
-      const char* type = std::getenv("TERM");
-      if (type == nullptr || *type == 0) {
-        throw TerminalError("TERM is not set; set it to the terminal's type, e.g. xterm-256color");
-      }
+    const char* type = std::getenv("TERM");
+    if (type == nullptr || *type == 0) {
+      throw TerminalError("TERM is not set; set it to the terminal's type, e.g. xterm-256color");
+    }
+    std::optional<TerminfoEntry> entry = load_terminfo(STDOUT_FILENO);
+    if (!entry) {
       throw TerminalError(std::string("the terminal type \"") + type +
                           "\" (TERM) is not known here; set TERM to the terminal's type");
     }
     // A terminal that cannot put the cursor anywhere (TERM=dumb) cannot show a screen.
-    char cup[] = "cup";
-    const char* addressing = tigetstr(cup);
-    if (addressing == nullptr || addressing == reinterpret_cast<char*>(-1)) {
-      endwin();
-      delscreen(screen);
-      throw TerminalError(std::string("the terminal type \"") + std::getenv("TERM") +
+    if (entry->capabilities.cup.empty() || entry->capabilities.clear.empty()) {
+      release_terminfo();
+      throw TerminalError(std::string("the terminal type \"") + type +
                           "\" (TERM) cannot place the cursor; use a full-screen terminal");
     }
-    raw();  // Ctrl+C, Ctrl+S, Ctrl+Q and Ctrl+Z arrive as bytes, not as signals or flow control
-    noecho();
-    nonl();
-    intrflush(stdscr, FALSE);
-    keypad(stdscr, FALSE);  // escape sequences come to our own parser as bytes
-    meta(stdscr, TRUE);
-    typeahead(-1);  // always finish a frame, even with keys waiting
-    scrollok(stdscr, FALSE);
-    idlok(stdscr, TRUE);  // lets a one-line scroll go out as a scroll, not a repaint
-    curs_set(1);
-    palette = set_up_colours();
-    glyphs = glyph_table();
+    listed_height = entry->height;
+    listed_width = entry->width;
+    const bool line_drawing = !entry->capabilities.smacs.empty();
+    renderer = std::make_unique<TerminalRenderer>(std::move(entry->capabilities),
+                                                  glyph_table(entry->acsc, line_drawing));
+    if (tcgetattr(STDOUT_FILENO, &found) != 0) {
+      release_terminfo();
+      throw TerminalError(describe_errno("reading the terminal's modes failed"));
+    }
+    const termios modes = viewer_modes(found);
+    tcsetattr(STDOUT_FILENO, TCSADRAIN, &modes);
+    take_size();
+    send(renderer->enter());
   }
 
   ~Terminal() {
-    endwin();
-    delscreen(screen);
+    send(renderer->leave(height));
+    tcsetattr(STDOUT_FILENO, TCSADRAIN, &found);
+    release_terminfo();
   }
 
-  bool fits() const { return LINES >= kScreenRows && COLS >= kScreenColumns; }
-
-  void put(int row, int column, const Cell& cell) const {
-    const PcColours colours = pc_colours(cell.attribute);
-    const Glyph& glyph = glyphs[cell.character];
-    attr_t attributes = colours.blink ? A_BLINK : A_NORMAL;
-    short pair = 0;
-    const bool bright = colours.foreground >= kPcColours;
-    switch (palette) {
-      case Palette::sixteen:
-        pair = pair_number(palette, colours.foreground, colours.background);
-        break;
-      case Palette::eight_and_bold:
-        pair = pair_number(palette, colours.foreground, colours.background);
-        if (bright) attributes |= A_BOLD;
-        break;
-      case Palette::monochrome:
-        if (colours.background != 0) attributes |= A_REVERSE;
-        if (bright) attributes |= A_BOLD;
-        break;
+  // Writes all of bytes, in one write() where the terminal takes them at once. A terminal that
+  // has gone away takes nothing; reading the keys then finds that out.
+  static void send(const std::string& bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+      const ssize_t n = write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return;
+      done += static_cast<std::size_t>(n);
     }
-    if (glyph.line_drawing != 0) {
-      mvwaddch(stdscr, row, column, glyph.line_drawing | attributes | COLOR_PAIR(pair));
-      return;
-    }
-    const wchar_t text[2] = {glyph.wide, 0};
-    cchar_t shown_cell;
-    setcchar(&shown_cell, text, attributes, pair, nullptr);
-    mvwadd_wch(stdscr, row, column, &shown_cell);
   }
 
-  // Brings the terminal up to the model: the cells that differ from what it shows, then the
-  // cursor. ncurses sends only what changed on its own screen, as scrolls where it can.
+  // The terminal's size as the kernel knows it, else as terminfo says.
+  void take_size() {
+    winsize size{};
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+      height = size.ws_row;
+      width = size.ws_col;
+    } else {
+      height = listed_height;
+      width = listed_width;
+    }
+    renderer->resize(height, width);
+    scrolls.clear();
+  }
+
+  bool fits() const { return height >= kScreenRows && width >= kScreenColumns; }
+
+  // Brings the terminal up to the model in one write: the scrolls asked for, the cells that
+  // differ from what it shows, then the cursor.
   void show(const BiosScreen& model) {
-    if (!shown_valid) {
-      werase(stdscr);
-      clearok(curscr, TRUE);
-    }
-    for (int row = 0; row < kScreenRows; ++row) {
-      for (int column = 0; column < kScreenColumns; ++column) {
-        const Cell& cell = model.cell(row, column);
-        if (!shown_valid || cell != shown.cell(row, column)) put(row, column, cell);
-      }
-    }
-    const Cursor at = model.cursor();
-    wmove(stdscr, std::min<int>(at.row, kScreenRows - 1),
-          std::min<int>(at.column, kScreenColumns - 1));
-    wrefresh(stdscr);
-    shown = model;
-    shown_valid = true;
+    send(renderer->frame(model, scrolls));
+    scrolls.clear();
   }
 
   // Says what size is needed and what size there is, word-wrapped to the terminal's width.
   void show_size_needed() {
-    werase(stdscr);
     const std::string message =
         "selfview needs a terminal of at least " + std::to_string(kScreenColumns) + " x " +
-        std::to_string(kScreenRows) + "; this one is " + std::to_string(COLS) + " x " +
-        std::to_string(LINES) + ". Make the window larger, or press Esc to leave.";
-    int row = 0;
-    int column = 0;
+        std::to_string(kScreenRows) + "; this one is " + std::to_string(width) + " x " +
+        std::to_string(height) + ". Make the window larger, or press Esc to leave.";
+    std::vector<std::string> lines;
+    std::string line;
     std::size_t start = 0;
-    while (start < message.size() && row < LINES) {
+    while (start < message.size()) {
       const std::size_t end = std::min(message.find(' ', start), message.size());
-      const int length = static_cast<int>(end - start);
-      if (column > 0 && column + 1 + length > COLS) {
-        ++row;
-        column = 0;
-      } else if (column > 0) {
-        ++column;
+      const std::string word = message.substr(start, end - start);
+      if (!line.empty() && line.size() + 1 + word.size() > static_cast<std::size_t>(width)) {
+        lines.push_back(line);
+        line.clear();
       }
-      if (row < LINES) mvwaddnstr(stdscr, row, column, message.c_str() + start, length);
-      column += length;
+      line += (line.empty() ? "" : " ") + word.substr(0, static_cast<std::size_t>(width));
       start = end + 1;
     }
-    wrefresh(stdscr);
-    shown_valid = false;
+    lines.push_back(line);
+    lines.resize(std::min(lines.size(), static_cast<std::size_t>(height)));
+    send(renderer->plain_text(lines));
+    scrolls.clear();
   }
 
   // Acts on what the signal handlers recorded: an ending signal ends the wait for good, a resize
-  // makes ncurses take the new size and the next show a full redraw.
+  // takes the new size and makes the next show a full redraw.
   void take_signals() {
     if (g_ending_signal != 0) throw TerminalSignal(g_ending_signal);
     if (g_resized != 0) {
       g_resized = 0;
-      winsize size{};
-      if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
-        resizeterm(size.ws_row, size.ws_col);
-      }
-      shown_valid = false;
+      take_size();
     }
   }
 
@@ -400,6 +361,27 @@ TerminalConsole::TerminalConsole() : terminal_(std::make_unique<Terminal>()) {}
 
 TerminalConsole::~TerminalConsole() {
   if (terminal_->fits() && g_ending_signal == 0) terminal_->show(screen());
+}
+
+void TerminalConsole::scroll_up(std::uint8_t count, std::uint8_t fill, Window window) {
+  ScreenConsole::scroll_up(count, fill, window);
+  remember_scroll(true, count, fill, window);
+}
+
+void TerminalConsole::scroll_down(std::uint8_t count, std::uint8_t fill, Window window) {
+  ScreenConsole::scroll_down(count, fill, window);
+  remember_scroll(false, count, fill, window);
+}
+
+// Only a scroll by one row of a window as wide as the screen can go out as a terminal scroll;
+// any other leaves its height to be drawn. Past a screenful of them, drawing is cheaper.
+void TerminalConsole::remember_scroll(bool up, std::uint8_t count, std::uint8_t fill,
+                                      Window window) {
+  std::vector<RowScroll>& scrolls = terminal_->scrolls;
+  if (count == 1 && window.left == 0 && window.right >= kScreenColumns - 1 &&
+      window.top < window.bottom && window.bottom < kScreenRows && scrolls.size() < kScreenRows) {
+    scrolls.push_back({up, fill, window.top, window.bottom});
+  }
 }
 
 Keystroke TerminalConsole::read_key() {

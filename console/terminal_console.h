@@ -1,5 +1,5 @@
-// The console on a real terminal (ncursesw): the BIOS screen kept as a model in memory, shown at
-// the terminal's top left, and the terminal's keys read as PC keystrokes.
+// The console on a real terminal (through its terminfo entry): the BIOS screen kept as a model in
+// memory, shown at the terminal's top left, and the terminal's keys read as PC keystrokes.
 #pragma once
 
 #include <memory>
@@ -48,6 +48,10 @@ class TerminalConsole : public ScreenConsole {
   TerminalConsole& operator=(const TerminalConsole&) = delete;
 
   // The BIOS operations act on the model only; nothing reaches the terminal until read_key.
+  // A scroll is also remembered, so that it can reach the terminal as a scroll.
+
+  void scroll_up(std::uint8_t count, std::uint8_t fill, Window window) override;
+  void scroll_down(std::uint8_t count, std::uint8_t fill, Window window) override;
 
   /// Sends the cells changed since the last key wait and the cursor to the terminal, then waits
   /// for a key the PC keyboard has a pair for. While the terminal is smaller than 80 x 25 it
@@ -60,7 +64,9 @@ class TerminalConsole : public ScreenConsole {
   void stop_if_signalled() const;
 
  private:
-  struct Terminal;  // the ncurses side, kept out of this header
+  struct Terminal;  // the terminal's side, kept out of this header
+
+  void remember_scroll(bool up, std::uint8_t count, std::uint8_t fill, Window window);
 
   std::unique_ptr<Terminal> terminal_;
 };

@@ -1,0 +1,408 @@
+#include "console/terminal_renderer.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "console/terminal_colours.h"
+#include "console/terminfo.h"
+
+namespace selfview {
+namespace {
+
+constexpr int kPcColours = 8;
+constexpr int kBrightColours = 16;
+constexpr std::uint8_t kBright = 0x08;
+constexpr std::uint8_t kBlank = ' ';
+// Steps taken one line at a time (cuu1, cud1) before an absolute move is sure to be shorter.
+constexpr int kMostSingleSteps = 4;
+// A blank tail this long or longer goes out as an erase of the rest of the line.
+constexpr int kShortestErase = 4;
+// A gap of unchanged cells is written over rather than moved across when it costs no more;
+// past this many cells a move always wins.
+constexpr int kLongestBridge = 8;
+// What an attribute change costs, about, when deciding whether to write over unchanged cells.
+constexpr std::size_t kAttributeChangeCost = 8;
+
+std::string with(const std::string& capability, int a, int b = 0) {
+  return terminfo_parameters(capability, a, b);
+}
+
+std::string repeated(const std::string& s, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i)
+    out += s;
+  return out;
+}
+
+// A select-graphic-rendition sequence that is only CSI, parameters and "m", such as "\e[1m":
+// two of them make one, "\e[1;37m".
+bool plain_sgr(const std::string& s) {
+  if (s.size() < 3 || s[0] != '\x1b' || s[1] != '[' || s.back() != 'm') return false;
+  return std::all_of(s.begin() + 2, s.end() - 1,
+                     [](char c) { return (c >= '0' && c <= '9') || c == ';'; });
+}
+
+void append_merged(std::string& out, const std::vector<std::string>& sequences) {
+  bool last_plain = false;
+  for (const std::string& s : sequences) {
+    if (s.empty()) continue;
+    const bool plain = plain_sgr(s) && s.size() > 3;
+    if (plain && last_plain) {
+      out.back() = ';';
+      out.append(s, 2);
+    } else {
+      out += s;
+    }
+    last_plain = plain;
+  }
+}
+
+Cell visible(Cell cell) {
+  if (cell.character == 0) cell.character = kBlank;  // NUL shows as a blank
+  return cell;
+}
+
+const std::string& shortest(const std::vector<std::string>& options) {
+  return *std::min_element(
+      options.begin(), options.end(),
+      [](const std::string& a, const std::string& b) { return a.size() < b.size(); });
+}
+
+}  // namespace
+
+Palette palette_of(const TerminalCapabilities& caps) {
+  if (caps.setaf.empty() || caps.setab.empty()) return Palette::monochrome;
+  if (caps.colors >= kBrightColours) return Palette::sixteen;
+  if (caps.colors >= kPcColours) return Palette::eight_and_bold;
+  return Palette::monochrome;
+}
+
+TerminalRenderer::TerminalRenderer(TerminalCapabilities capabilities,
+                                   const std::array<Glyph, 256>& glyphs)
+    : caps_(std::move(capabilities)),
+      palette_(palette_of(caps_)),
+      glyphs_(glyphs),
+      margin_wraps_(caps_.am && caps_.rmam.empty()) {}
+
+void TerminalRenderer::resize(int height, int width) {
+  rows_ = height;
+  columns_ = width;
+  known_ = false;
+}
+
+TerminalRenderer::Rendition TerminalRenderer::rendition_of(std::uint8_t attribute) const {
+  const PcColours pc = pc_colours(attribute);
+  const bool bright = (pc.foreground & kBright) != 0;
+  Rendition r;
+  r.blink = pc.blink;
+  switch (palette_) {
+    case Palette::sixteen:
+      r.foreground = ansi_colour(pc.foreground % kPcColours) + (bright ? kPcColours : 0);
+      r.background = ansi_colour(pc.background);
+      break;
+    case Palette::eight_and_bold:
+      r.foreground = ansi_colour(pc.foreground % kPcColours);
+      r.background = ansi_colour(pc.background);
+      r.bold = bright;
+      break;
+    case Palette::monochrome:
+      r.reverse = pc.background != 0;
+      r.bold = bright;
+      break;
+  }
+  return r;
+}
+
+// Whether erasing (clear, el, a scroll's new row) in the rendition of `attribute` leaves cells
+// that show as blanks in that attribute: with colours, only where erasing takes the current
+// background; without, where the attribute is not shown in reverse, which erasing drops.
+bool TerminalRenderer::erases_to(std::uint8_t attribute) const {
+  if (palette_ == Palette::monochrome) return !rendition_of(attribute).reverse;
+  return caps_.bce;
+}
+
+void TerminalRenderer::set_rendition(std::string& out, const Rendition& target) {
+  if (rendition_known_ && rendition_ == target) return;
+  std::vector<std::string> sequences;
+  // What cannot be turned off on its own goes through a reset of every rendition.
+  const bool dropped = (rendition_.bold && !target.bold) || (rendition_.blink && !target.blink) ||
+                       (rendition_.reverse && !target.reverse) ||
+                       (rendition_.foreground >= 0 && target.foreground < 0) ||
+                       (rendition_.background >= 0 && target.background < 0);
+  if (!rendition_known_ || dropped) {
+    out += caps_.sgr0;
+    if (!caps_.rmacs.empty() && caps_.sgr0.find(caps_.rmacs) != std::string::npos) {
+      alternate_charset_ = false;
+    }
+    rendition_ = Rendition{};
+    rendition_known_ = true;
+  }
+  if (target.bold && !rendition_.bold) sequences.push_back(caps_.bold);
+  if (target.blink && !rendition_.blink) sequences.push_back(caps_.blink);
+  if (target.reverse && !rendition_.reverse) sequences.push_back(caps_.rev);
+  if (target.foreground != rendition_.foreground) {
+    sequences.push_back(with(caps_.setaf, target.foreground));
+  }
+  if (target.background != rendition_.background) {
+    sequences.push_back(with(caps_.setab, target.background));
+  }
+  append_merged(out, sequences);
+  rendition_ = target;
+}
+
+// Whether cud1 may take the cursor from from_row down to to_row: it scrolls when it leaves the
+// scroll region's bottom row, and cannot leave the screen's.
+bool TerminalRenderer::steps_down_safely(int from_row, int to_row) const {
+  for (int row = from_row; row < to_row; ++row) {
+    if (row == region_bottom() || row + 1 >= rows_) return false;
+  }
+  return true;
+}
+
+std::string TerminalRenderer::move_sequence(int row, int column) const {
+  std::vector<std::string> options{with(caps_.cup, row, column)};
+  if (!cursor_known_) return options.front();
+  if (row == row_ && column == column_) return {};
+  // Up or down with the column kept.
+  std::vector<std::string> vertical;
+  if (row == row_) {
+    vertical.emplace_back();
+  } else {
+    if (!caps_.vpa.empty()) vertical.push_back(with(caps_.vpa, row));
+    const int steps = std::abs(row - row_);
+    if (steps <= kMostSingleSteps) {
+      if (row > row_ && !caps_.cud1.empty() && steps_down_safely(row_, row)) {
+        vertical.push_back(repeated(caps_.cud1, steps));
+      }
+      if (row < row_ && !caps_.cuu1.empty()) vertical.push_back(repeated(caps_.cuu1, steps));
+    }
+  }
+  // Along the row from `from` to `column`, with the row kept.
+  const auto horizontal = [&](int from) {
+    std::vector<std::string> h;
+    if (from == column) {
+      h.emplace_back();
+      return h;
+    }
+    if (!caps_.hpa.empty()) h.push_back(with(caps_.hpa, column));
+    if (column > from) {
+      if (column == from + 1 && !caps_.cuf1.empty()) h.push_back(caps_.cuf1);
+      if (!caps_.cuf.empty()) h.push_back(with(caps_.cuf, column - from));
+    }
+    return h;
+  };
+  if (!vertical.empty()) {
+    if (const auto h = horizontal(column_); !h.empty()) {
+      options.push_back(shortest(vertical) + shortest(h));
+    }
+    if (!caps_.cr.empty()) {
+      if (const auto h = horizontal(0); !h.empty()) {
+        options.push_back(caps_.cr + shortest(vertical) + shortest(h));
+      }
+    }
+  }
+  return shortest(options);
+}
+
+void TerminalRenderer::move(std::string& out, int row, int column) {
+  out += move_sequence(row, column);
+  row_ = row;
+  column_ = column;
+  cursor_known_ = true;
+}
+
+void TerminalRenderer::put_glyph(std::string& out, const Cell& cell) {
+  const Glyph& glyph = glyphs_[cell.character];
+  set_attribute(out, cell.attribute);
+  if (glyph.line_drawing != alternate_charset_) {
+    out += glyph.line_drawing ? caps_.smacs : caps_.rmacs;
+    alternate_charset_ = glyph.line_drawing;
+  }
+  out += glyph.bytes;
+  shown_.cells[static_cast<std::size_t>(row_ * kScreenColumns + column_)] = cell;
+  if (column_ + 1 < columns_) {
+    ++column_;
+  } else if (margin_wraps_) {
+    cursor_known_ = false;  // wrapped, or waiting to: either way a move sets it again
+  }
+}
+
+void TerminalRenderer::clear(std::string& out, std::uint8_t attribute) {
+  set_attribute(out, attribute);
+  out += caps_.clear;
+  const bool blanks = erases_to(attribute);
+  shown_.cells.fill(Cell{kBlank, attribute});
+  shown_.row_known.fill(blanks);
+  row_ = 0;
+  column_ = 0;
+  cursor_known_ = true;
+}
+
+void TerminalRenderer::scroll(std::string& out, const RowScroll& s) {
+  const std::string& step = s.up ? caps_.ind : caps_.ri;
+  if (caps_.csr.empty() || step.empty() || s.top >= s.bottom || s.bottom >= kScreenRows) {
+    return;  // the rows are drawn as they are instead
+  }
+  if (region_top_ != s.top || region_bottom() != s.bottom) {
+    out += with(caps_.csr, s.top, s.bottom);
+    region_top_ = s.top;
+    region_bottom_ = s.bottom;
+    cursor_known_ = false;  // setting the region homes the cursor
+  }
+  const bool blanks = erases_to(s.fill);
+  if (blanks) set_attribute(out, s.fill);
+  move(out, s.up ? s.bottom : s.top, cursor_known_ ? column_ : 0);
+  out += step;
+  // The rows move in the model of the terminal as they moved on it.
+  const auto row_at = [&](int row) {
+    return shown_.cells.begin() + static_cast<std::ptrdiff_t>(row * kScreenColumns);
+  };
+  const int freed = s.up ? s.bottom : s.top;
+  if (s.up) {
+    std::copy(row_at(s.top + 1), row_at(s.bottom + 1), row_at(s.top));
+    std::copy(shown_.row_known.begin() + s.top + 1, shown_.row_known.begin() + s.bottom + 1,
+              shown_.row_known.begin() + s.top);
+  } else {
+    std::copy_backward(row_at(s.top), row_at(s.bottom), row_at(s.bottom + 1));
+    std::copy_backward(shown_.row_known.begin() + s.top, shown_.row_known.begin() + s.bottom,
+                       shown_.row_known.begin() + s.bottom + 1);
+  }
+  std::fill(row_at(freed), row_at(freed + 1), Cell{kBlank, s.fill});
+  shown_.row_known[static_cast<std::size_t>(freed)] = blanks;
+}
+
+void TerminalRenderer::draw_row(std::string& out, const BiosScreen& model, int row) {
+  std::array<Cell, kScreenColumns> want;
+  std::array<bool, kScreenColumns> changed;
+  const bool known = shown_.row_known[static_cast<std::size_t>(row)];
+  bool any = false;
+  for (int column = 0; column < kScreenColumns; ++column) {
+    const auto c = static_cast<std::size_t>(column);
+    want[c] = visible(model.cell(row, column));
+    changed[c] =
+        !known || want[c] != shown_.cells[static_cast<std::size_t>(row * kScreenColumns + column)];
+    any = any || changed[c];
+  }
+  if (!any) return;
+  // The tail of blanks in one attribute, which an erase to the end of the line may draw.
+  const std::uint8_t tail_attribute = want.back().attribute;
+  int tail = kScreenColumns;
+  while (tail > 0 && want[static_cast<std::size_t>(tail - 1)] == Cell{kBlank, tail_attribute})
+    --tail;
+  const auto changed_in_tail = std::count(changed.begin() + tail, changed.end(), true);
+  const bool erase =
+      !caps_.el.empty() && erases_to(tail_attribute) && changed_in_tail >= kShortestErase;
+  const int end = erase ? tail : kScreenColumns;
+  // The terminal's last cell, written with automatic margins and no delayed wrap, would scroll.
+  const bool last_cell_scrolls =
+      margin_wraps_ && !caps_.xenl && row == rows_ - 1 && kScreenColumns == columns_;
+  int column = 0;
+  while (column < end) {
+    if (!changed[static_cast<std::size_t>(column)]) {
+      ++column;
+      continue;
+    }
+    if (!cursor_known_ || row_ != row || column_ != column) {
+      // Write over the unchanged cells since the cursor when that is no longer than moving.
+      bool bridged = false;
+      if (cursor_known_ && row_ == row && column > column_ && column - column_ <= kLongestBridge) {
+        std::size_t cost = 0;
+        std::uint8_t attribute = want[static_cast<std::size_t>(column_)].attribute;
+        bool simple = true;
+        for (int c = column_; c < column; ++c) {
+          const Cell& cell = want[static_cast<std::size_t>(c)];
+          simple = simple && !glyphs_[cell.character].line_drawing;
+          cost += glyphs_[cell.character].bytes.size() +
+                  (cell.attribute != attribute ? kAttributeChangeCost : 0);
+          attribute = cell.attribute;
+        }
+        if (simple && cost <= move_sequence(row, column).size()) {
+          for (int c = column_; c < column; ++c)
+            put_glyph(out, want[static_cast<std::size_t>(c)]);
+          bridged = true;
+        }
+      }
+      if (!bridged) move(out, row, column);
+    }
+    if (last_cell_scrolls && column == kScreenColumns - 1) {
+      shown_.cells[static_cast<std::size_t>(row * kScreenColumns + column)] = want.back();
+    } else {
+      put_glyph(out, want[static_cast<std::size_t>(column)]);
+    }
+    ++column;
+  }
+  if (erase) {
+    move(out, row, tail);
+    set_attribute(out, tail_attribute);
+    out += caps_.el;
+    std::fill_n(shown_.cells.begin() + row * kScreenColumns + tail, kScreenColumns - tail,
+                Cell{kBlank, tail_attribute});
+  }
+  shown_.row_known[static_cast<std::size_t>(row)] = true;
+}
+
+std::string TerminalRenderer::enter() {
+  std::string out = caps_.smcup + caps_.cnorm;
+  if (caps_.am) out += caps_.rmam;
+  known_ = false;
+  rendition_known_ = false;
+  cursor_known_ = false;
+  region_top_ = 0;
+  region_bottom_ = -1;
+  return out;
+}
+
+std::string TerminalRenderer::leave(int rows) {
+  std::string out;
+  if (region_top_ != 0 || region_bottom_ >= 0) {
+    out += with(caps_.csr, 0, rows - 1);
+    region_top_ = 0;
+    region_bottom_ = -1;
+    cursor_known_ = false;
+  }
+  rendition_known_ = false;
+  set_rendition(out, Rendition{});
+  if (alternate_charset_) out += caps_.rmacs;
+  alternate_charset_ = false;
+  if (caps_.am) out += caps_.smam;
+  move(out, rows - 1, 0);
+  out += caps_.rmcup;
+  return out;
+}
+
+std::string TerminalRenderer::frame(const BiosScreen& model,
+                                    const std::vector<RowScroll>& scrolls) {
+  std::string out;
+  if (!known_) {
+    // Cleared in the attribute of the text area's last cell, most likely the one most of the
+    // screen is blank in.
+    clear(out, model.cell(kScreenRows - 2, kScreenColumns - 1).attribute);
+    known_ = true;
+  } else {
+    for (const RowScroll& s : scrolls)
+      scroll(out, s);
+  }
+  for (int row = 0; row < kScreenRows; ++row)
+    draw_row(out, model, row);
+  const Cursor at = model.cursor();
+  move(out, std::min<int>(at.row, kScreenRows - 1), std::min<int>(at.column, kScreenColumns - 1));
+  return out;
+}
+
+std::string TerminalRenderer::plain_text(const std::vector<std::string>& text) {
+  std::string out;
+  set_rendition(out, Rendition{});
+  if (alternate_charset_) out += caps_.rmacs;
+  alternate_charset_ = false;
+  out += caps_.clear;
+  cursor_known_ = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    move(out, static_cast<int>(i), 0);
+    out += text[i];
+    cursor_known_ = false;
+  }
+  known_ = false;
+  return out;
+}
+
+}  // namespace selfview

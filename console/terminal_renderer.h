@@ -1,0 +1,144 @@
+// Turns the BIOS screen model into the bytes that bring a terminal up to it: only the cells that
+// differ from what the terminal shows, the cheapest cursor moves, one-line scrolls as scrolls,
+// and an attribute change only where the attribute changes. The escape sequences come from the
+// terminal's terminfo entry, handed in as TerminalCapabilities, so this part does no I/O at all.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "console/bios_screen.h"
+
+namespace selfview {
+
+/// The terminfo strings the renderer uses (empty where the terminal lacks one) and its flags.
+/// The terminfo strings the renderer uses, by their terminfo names (empty where the terminal
+/// lacks one), and its flags.
+struct TerminalCapabilities {
+  std::string cup;    // move the cursor to a row and column; required
+  std::string csr;    // set the scroll region
+  std::string clear;  // clear the screen, cursor home; required
+  std::string el;     // erase to the end of the line
+  std::string ind;    // scroll up, at the scroll region's bottom row
+  std::string ri;     // scroll down, at its top row
+  std::string cr;     // to column 0
+  std::string cuu1;   // up one row
+  std::string cud1;   // down one row (taken only where it cannot scroll)
+  std::string cuf1;   // right one column
+  std::string cuf;    // right some columns
+  std::string hpa;    // to a column
+  std::string vpa;    // to a row
+  std::string sgr0;   // every rendition off; required
+  std::string setaf;  // foreground colour
+  std::string setab;  // background colour
+  std::string bold;
+  std::string blink;
+  std::string rev;    // reverse video
+  std::string smacs;  // into the alternate (line-drawing) character set
+  std::string rmacs;  // out of it
+  std::string smcup;  // into the full-screen mode (the alternate screen)
+  std::string rmcup;  // out of it
+  std::string cnorm;  // the cursor visible as normal
+  std::string rmam;   // automatic margins off
+  std::string smam;   // on
+  int colors = 0;
+  bool bce = false;   // erasing fills with the current background colour
+  bool am = false;    // automatic margins: writing the last column moves to the next row
+  bool xenl = false;  // with am, the move waits for the next character
+};
+
+/// How the terminal shows the 16 PC colours: as 16 colours of its own, as 8 colours with bold
+/// for the bright ones, or, without colours, as reverse video for a coloured background.
+enum class Palette { sixteen, eight_and_bold, monochrome };
+
+Palette palette_of(const TerminalCapabilities& capabilities);
+
+/// How a byte shows: the bytes of its glyph in the locale's encoding, or, when line_drawing,
+/// the terminal's line-drawing character (in the alternate character set) that stands in.
+struct Glyph {
+  std::string bytes = "?";
+  bool line_drawing = false;
+};
+
+/// One BIOS scroll by one row of a window as wide as the screen, as the console was asked for
+/// it; the renderer sends it as a terminal scroll where that is right and cheaper.
+struct RowScroll {
+  bool up;
+  std::uint8_t fill;
+  std::uint8_t top;
+  std::uint8_t bottom;
+};
+
+class TerminalRenderer {
+ public:
+  TerminalRenderer(TerminalCapabilities capabilities, const std::array<Glyph, 256>& glyphs);
+
+  /// The terminal's size; the screen is drawn at its top left. Forgets what it shows.
+  void resize(int height, int width);
+
+  /// Takes the screen over: the alternate screen, a visible cursor, no automatic wrap.
+  std::string enter();
+  /// Gives the screen back: the whole screen as scroll region, plain renditions, the cursor on
+  /// the bottom row of a terminal of `rows` rows, the normal screen.
+  std::string leave(int rows);
+  /// The bytes that make the terminal show `model` (at its top left) and its cursor, given that
+  /// it showed the last frame and was then asked for `scrolls`, in order. The first frame, and
+  /// the first after forget(), clears the terminal instead.
+  std::string frame(const BiosScreen& model, const std::vector<RowScroll>& scrolls);
+  /// The terminal's contents are no longer known (it was resized, or something else was shown):
+  /// the next frame starts from a cleared screen.
+  void forget() { known_ = false; }
+  /// `lines` of plain text from the top left of a cleared screen, the cursor after the last.
+  std::string plain_text(const std::vector<std::string>& text);
+
+ private:
+  struct Rendition {
+    int foreground = -1;  // -1: the terminal's default
+    int background = -1;
+    bool bold = false;
+    bool blink = false;
+    bool reverse = false;
+    bool operator==(const Rendition&) const = default;
+  };
+  struct Shown {
+    std::array<Cell, kScreenRows * kScreenColumns> cells{};
+    std::array<bool, kScreenRows> row_known{};  // a row that was not cleared or drawn is unknown
+  };
+
+  Rendition rendition_of(std::uint8_t attribute) const;
+  bool erases_to(std::uint8_t attribute) const;
+  void set_rendition(std::string& out, const Rendition& target);
+  void set_attribute(std::string& out, std::uint8_t attribute) {
+    set_rendition(out, rendition_of(attribute));
+  }
+  std::string move_sequence(int row, int column) const;
+  void move(std::string& out, int row, int column);
+  void put_glyph(std::string& out, const Cell& cell);
+  void scroll(std::string& out, const RowScroll& scroll);
+  void clear(std::string& out, std::uint8_t attribute);
+  void draw_row(std::string& out, const BiosScreen& model, int row);
+  bool steps_down_safely(int from_row, int to_row) const;
+  int region_bottom() const { return region_bottom_ < 0 ? rows_ - 1 : region_bottom_; }
+
+  TerminalCapabilities caps_;
+  Palette palette_;
+  std::array<Glyph, 256> glyphs_;
+  bool margin_wraps_;  // writing the last column moves the cursor on (automatic margins stay)
+  int rows_ = kScreenRows;
+  int columns_ = kScreenColumns;
+  bool known_ = false;
+  Shown shown_;
+  // The terminal's state as the bytes sent so far leave it.
+  bool rendition_known_ = false;
+  Rendition rendition_;
+  bool alternate_charset_ = false;
+  bool cursor_known_ = false;
+  int row_ = 0;
+  int column_ = 0;
+  int region_top_ = 0;
+  int region_bottom_ = -1;  // -1: the whole screen, as the terminal starts
+};
+
+}  // namespace selfview

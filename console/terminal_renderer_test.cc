@@ -1,0 +1,487 @@
+#include "console/terminal_renderer.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "console/terminal_colours.h"
+#include "image/cp437.h"
+
+namespace selfview {
+namespace {
+
+// The sequences of an xterm-like terminal with 256 colours.
+TerminalCapabilities xterm() {
+  TerminalCapabilities c;
+  c.cup = "\x1b[%i%p1%d;%p2%dH";
+  c.csr = "\x1b[%i%p1%d;%p2%dr";
+  c.clear = "\x1b[H\x1b[2J";
+  c.el = "\x1b[K";
+  c.ind = "\n";
+  c.ri = "\x1bM";
+  c.cr = "\r";
+  c.cuu1 = "\x1b[A";
+  c.cud1 = "\n";
+  c.cuf1 = "\x1b[C";
+  c.cuf = "\x1b[%p1%dC";
+  c.hpa = "\x1b[%i%p1%dG";
+  c.vpa = "\x1b[%i%p1%dd";
+  c.sgr0 = "\x1b(B\x1b[m";
+  c.setaf = "\x1b[%?%p1%{8}%<%t3%p1%d%e%p1%{16}%<%t9%p1%{8}%-%d%e38;5;%p1%d%;m";
+  c.setab = "\x1b[%?%p1%{8}%<%t4%p1%d%e%p1%{16}%<%t10%p1%{8}%-%d%e48;5;%p1%d%;m";
+  c.bold = "\x1b[1m";
+  c.blink = "\x1b[5m";
+  c.rev = "\x1b[7m";
+  c.smacs = "\x1b(0";
+  c.rmacs = "\x1b(B";
+  c.smcup = "\x1b[?1049h";
+  c.rmcup = "\x1b[?1049l";
+  c.cnorm = "\x1b[?25h";
+  c.rmam = "\x1b[?7l";
+  c.smam = "\x1b[?7h";
+  c.colors = 256;
+  c.bce = true;
+  c.am = true;
+  c.xenl = true;
+  return c;
+}
+
+// Like tmux: erasing gives the default background, and the margin cannot be turned off.
+TerminalCapabilities without_colour_erase() {
+  TerminalCapabilities c = xterm();
+  c.bce = false;
+  c.rmam.clear();
+  c.smam.clear();
+  return c;
+}
+
+// Like the linux console: 8 colours, so bright ones are bold.
+TerminalCapabilities eight_colours() {
+  TerminalCapabilities c = xterm();
+  c.colors = 8;
+  c.setaf = "\x1b[3%p1%dm";
+  c.setab = "\x1b[4%p1%dm";
+  return c;
+}
+
+TerminalCapabilities monochrome() {
+  TerminalCapabilities c = xterm();
+  c.colors = 0;
+  c.setaf.clear();
+  c.setab.clear();
+  return c;
+}
+
+// Only what a full-screen terminal must have: every move absolute, no scrolls, no erases.
+TerminalCapabilities bare() {
+  TerminalCapabilities c;
+  c.cup = "\x1b[%i%p1%d;%p2%dH";
+  c.clear = "\x1b[H\x1b[2J";
+  c.sgr0 = "\x1b[m";
+  c.bold = "\x1b[1m";
+  c.blink = "\x1b[5m";
+  c.rev = "\x1b[7m";
+  c.am = true;
+  return c;
+}
+
+std::array<Glyph, 256> utf8_glyphs() {
+  std::array<Glyph, 256> table{};
+  for (int b = 0; b < 256; ++b)
+    table[static_cast<std::size_t>(b)].bytes = cp437::glyph_utf8(static_cast<std::uint8_t>(b));
+  return table;
+}
+
+// ASCII glyphs, "?" for the rest, and, with line drawing, two box-drawing bytes as the
+// alternate character set's "q" and "x".
+std::array<Glyph, 256> ascii_glyphs(bool line_drawing) {
+  std::array<Glyph, 256> table{};
+  for (int b = 0; b < 256; ++b) {
+    table[static_cast<std::size_t>(b)].bytes =
+        b >= 0x20 && b < 0x7F ? std::string(1, static_cast<char>(b)) : "?";
+  }
+  table[0].bytes = " ";
+  if (line_drawing) {
+    table[0xC4] = Glyph{"q", true};
+    table[0xB3] = Glyph{"x", true};
+  }
+  return table;
+}
+
+// A terminal that acts on the sequences the capabilities above name, and keeps what each cell
+// shows: the glyph and the renditions in force when it was written or erased.
+class FakeTerminal {
+ public:
+  struct Rendition {
+    int foreground = -1;
+    int background = -1;
+    bool bold = false;
+    bool blink = false;
+    bool reverse = false;
+    bool operator==(const Rendition&) const = default;
+  };
+  struct Shown {
+    std::string glyph = " ";
+    Rendition rendition;
+    bool erased = true;  // a blank left by an erase: only its background shows
+  };
+
+  FakeTerminal(int rows, int columns, bool colour_erase)
+      : rows_(rows),
+        columns_(columns),
+        colour_erase_(colour_erase),
+        cells_(static_cast<std::size_t>(rows * columns)),
+        bottom_(rows - 1) {}
+
+  const Shown& cell(int row, int column) const {
+    return cells_[static_cast<std::size_t>(row * columns_ + column)];
+  }
+  int row() const { return row_; }
+  int column() const { return column_; }
+  bool alternate_screen() const { return alternate_screen_; }
+
+  void feed(const std::string& bytes) {
+    for (std::size_t i = 0; i < bytes.size();) {
+      const char c = bytes[i];
+      if (c == '\x1b') {
+        i = escape(bytes, i + 1);
+      } else if (c == '\r') {
+        column_ = 0;
+        pending_ = false;
+        ++i;
+      } else if (c == '\n') {
+        line_feed();
+        ++i;
+      } else if (c == '\x0e' || c == '\x0f') {
+        alternate_charset_ = c == '\x0e';
+        ++i;
+      } else {
+        std::size_t length = 1;
+        while (i + length < bytes.size() && (bytes[i + length] & 0xC0) == 0x80)
+          ++length;
+        put(bytes.substr(i, length));
+        i += length;
+      }
+    }
+  }
+
+ private:
+  Shown& at(int row, int column) {
+    return cells_[static_cast<std::size_t>(row * columns_ + column)];
+  }
+
+  Shown blank() const {
+    Shown s;
+    if (colour_erase_) s.rendition.background = rendition_.background;
+    return s;
+  }
+
+  void line_feed() {
+    pending_ = false;
+    if (row_ == bottom_) {
+      scroll(top_, bottom_, true);
+    } else if (row_ < rows_ - 1) {
+      ++row_;
+    }
+  }
+
+  void scroll(int top, int bottom, bool up) {
+    for (int r = up ? top : bottom; up ? r < bottom : r > top; r += up ? 1 : -1) {
+      for (int c = 0; c < columns_; ++c)
+        at(r, c) = at(up ? r + 1 : r - 1, c);
+    }
+    for (int c = 0; c < columns_; ++c)
+      at(up ? bottom : top, c) = blank();
+  }
+
+  void put(const std::string& glyph) {
+    if (pending_) {
+      column_ = 0;
+      line_feed();
+    }
+    Shown& s = at(row_, column_);
+    s.glyph = alternate_charset_ ? "acs:" + glyph : glyph;
+    s.rendition = rendition_;
+    s.erased = false;
+    if (column_ + 1 < columns_) {
+      ++column_;
+    } else if (wrap_) {
+      pending_ = true;
+    }
+  }
+
+  std::size_t escape(const std::string& b, std::size_t i) {
+    if (b[i] == 'M') {
+      pending_ = false;
+      if (row_ == top_) {
+        scroll(top_, bottom_, false);
+      } else if (row_ > 0) {
+        --row_;
+      }
+      return i + 1;
+    }
+    if (b[i] == '(') {
+      alternate_charset_ = b[i + 1] == '0';
+      return i + 2;
+    }
+    EXPECT_EQ(b[i], '[') << "an escape sequence the renderer was not given";
+    ++i;
+    const bool private_mode = b[i] == '?';
+    if (private_mode) ++i;
+    std::vector<int> p;
+    std::string number;
+    bool any = false;
+    for (; (b[i] >= '0' && b[i] <= '9') || b[i] == ';'; ++i) {
+      if (b[i] == ';') {
+        p.push_back(number.empty() ? 0 : std::stoi(number));
+        number.clear();
+      } else {
+        number += b[i];
+      }
+      any = true;
+    }
+    if (any || !number.empty()) p.push_back(number.empty() ? 0 : std::stoi(number));
+    const auto param = [&](std::size_t k, int otherwise) {
+      return k < p.size() && p[k] != 0 ? p[k] : otherwise;
+    };
+    const char final = b[i];
+    if (final != 'm') pending_ = false;
+    if (private_mode) {
+      if (param(0, 0) == 7) wrap_ = final == 'h';
+      if (param(0, 0) == 1049) alternate_screen_ = final == 'h';
+      return i + 1;
+    }
+    switch (final) {
+      case 'H':
+        row_ = param(0, 1) - 1;
+        column_ = param(1, 1) - 1;
+        break;
+      case 'd':
+        row_ = param(0, 1) - 1;
+        break;
+      case 'G':
+        column_ = param(0, 1) - 1;
+        break;
+      case 'C':
+        column_ = std::min(columns_ - 1, column_ + param(0, 1));
+        break;
+      case 'A':
+        row_ = std::max(row_ == top_ || row_ < top_ ? 0 : top_, row_ - param(0, 1));
+        break;
+      case 'K':
+        for (int c = column_; c < columns_; ++c)
+          at(row_, c) = blank();
+        break;
+      case 'J':
+        EXPECT_EQ(param(0, 0), 2);
+        for (int r = 0; r < rows_; ++r) {
+          for (int c = 0; c < columns_; ++c)
+            at(r, c) = blank();
+        }
+        break;
+      case 'r':
+        top_ = param(0, 1) - 1;
+        bottom_ = param(1, rows_) - 1;
+        row_ = 0;
+        column_ = 0;
+        break;
+      case 'm':
+        sgr(p.empty() ? std::vector<int>{0} : p);
+        break;
+      default:
+        ADD_FAILURE() << "unexpected CSI " << final;
+    }
+    return i + 1;
+  }
+
+  void sgr(const std::vector<int>& codes) {
+    for (std::size_t k = 0; k < codes.size(); ++k) {
+      const int code = codes[k];
+      if (code == 0) rendition_ = {};
+      if (code == 1) rendition_.bold = true;
+      if (code == 5) rendition_.blink = true;
+      if (code == 7) rendition_.reverse = true;
+      if (code >= 30 && code <= 37) rendition_.foreground = code - 30;
+      if (code >= 40 && code <= 47) rendition_.background = code - 40;
+      if (code >= 90 && code <= 97) rendition_.foreground = code - 90 + 8;
+      if (code >= 100 && code <= 107) rendition_.background = code - 100 + 8;
+    }
+  }
+
+  int rows_;
+  int columns_;
+  bool colour_erase_;
+  std::vector<Shown> cells_;
+  int row_ = 0;
+  int column_ = 0;
+  int top_ = 0;
+  int bottom_;
+  bool pending_ = false;
+  bool wrap_ = true;
+  bool alternate_charset_ = false;
+  bool alternate_screen_ = false;
+  Rendition rendition_;
+};
+
+// What each cell must show for attribute a on a terminal of this palette.
+FakeTerminal::Rendition expected_rendition(Palette palette, std::uint8_t a) {
+  const PcColours pc = pc_colours(a);
+  FakeTerminal::Rendition r;
+  r.blink = pc.blink;
+  if (palette == Palette::monochrome) {
+    r.reverse = pc.background != 0;
+    r.bold = pc.foreground >= 8;
+    return r;
+  }
+  r.foreground = ansi_colour(pc.foreground & 7);
+  r.background = ansi_colour(pc.background);
+  if (palette == Palette::sixteen) {
+    r.foreground += pc.foreground & 8;
+  } else {
+    r.bold = pc.foreground >= 8;
+  }
+  return r;
+}
+
+// The cells that differ between the model and the terminal, "row,column: ..." each. A terminal
+// whose last cell, once written, scrolls the screen is never sent that cell.
+std::string differences(const BiosScreen& model, const FakeTerminal& terminal, Palette palette,
+                        const std::array<Glyph, 256>& glyphs, bool last_cell_scrolls) {
+  std::string out;
+  for (int row = 0; row < kScreenRows; ++row) {
+    for (int column = 0; column < kScreenColumns; ++column) {
+      if (last_cell_scrolls && row == kScreenRows - 1 && column == kScreenColumns - 1) continue;
+      const Cell& want = model.cell(row, column);
+      const Glyph& glyph = glyphs[want.character == 0 ? ' ' : want.character];
+      const std::string glyph_text = glyph.line_drawing ? "acs:" + glyph.bytes : glyph.bytes;
+      const FakeTerminal::Shown& got = terminal.cell(row, column);
+      const FakeTerminal::Rendition r = expected_rendition(palette, want.attribute);
+      const bool same =
+          got.glyph == glyph_text && (got.erased ? glyph_text == " " && !r.reverse &&
+                                                       (palette == Palette::monochrome ||
+                                                        got.rendition.background == r.background)
+                                                 : got.rendition == r);
+      if (!same) {
+        out += std::to_string(row) + "," + std::to_string(column) + ": want '" + glyph_text +
+               "' in " + std::to_string(want.attribute) + ", got '" + got.glyph + "' in " +
+               std::to_string(got.rendition.foreground) + "/" +
+               std::to_string(got.rendition.background) + (got.rendition.bold ? " bold" : "") +
+               (got.rendition.blink ? " blink" : "") + (got.rendition.reverse ? " reverse" : "") +
+               (got.erased ? " (erased)" : "") + "\n";
+      }
+    }
+  }
+  return out;
+}
+
+struct Terminal {
+  const char* name;
+  TerminalCapabilities capabilities;
+  std::array<Glyph, 256> glyphs;
+  int rows = kScreenRows;
+  int columns = kScreenColumns;
+};
+
+// Random frames of what the viewer does to the screen (rows written in runs of one attribute,
+// one-row scrolls of the text area, a cleared text area, the cursor put anywhere) must leave the
+// terminal showing exactly the model, cell by cell, and the cursor where the model has it.
+TEST(TerminalRenderer, LeavesTheTerminalShowingTheModelAfterEveryFrame) {
+  const Terminal terminals[] = {
+      {"xterm", xterm(), utf8_glyphs()},
+      {"no colour erase, margin kept", without_colour_erase(), utf8_glyphs()},
+      {"8 colours", eight_colours(), utf8_glyphs()},
+      {"monochrome, line drawing", monochrome(), ascii_glyphs(true)},
+      {"bare", bare(), ascii_glyphs(false)},
+      {"larger than the screen", xterm(), utf8_glyphs(), 30, 100},
+  };
+  constexpr Window kTextArea{1, 0, 23, 79};
+  const std::uint8_t attributes[] = {0x07, 0x0F, 0x1E, 0x70, 0x8C, 0x4F, 0x07};
+  const std::uint8_t characters[] = {' ', 'a', 'Z', 0, 0xC4, 0xB3, 0x01, '~', ' '};
+  for (const Terminal& t : terminals) {
+    SCOPED_TRACE(t.name);
+    std::mt19937 random(13);
+    const auto pick = [&](auto& list) { return list[random() % std::size(list)]; };
+    const Palette palette = palette_of(t.capabilities);
+    const bool last_cell_scrolls = t.capabilities.am && !t.capabilities.xenl &&
+                                   t.capabilities.rmam.empty() && t.columns == kScreenColumns;
+    TerminalRenderer renderer(t.capabilities, t.glyphs);
+    renderer.resize(t.rows, t.columns);
+    FakeTerminal terminal(t.rows, t.columns, t.capabilities.bce);
+    terminal.feed(renderer.enter());
+    BiosScreen model;
+    for (int frame = 0; frame < 300; ++frame) {
+      std::vector<RowScroll> scrolls;
+      for (int change = static_cast<int>(random() % 4); change > 0; --change) {
+        const auto kind = random() % 6;
+        const std::uint8_t fill = pick(attributes);
+        if (kind == 0) {
+          model.scroll_up(1, fill, kTextArea);
+          scrolls.push_back({true, fill, kTextArea.top, kTextArea.bottom});
+        } else if (kind == 1) {
+          model.scroll_down(1, fill, kTextArea);
+          scrolls.push_back({false, fill, kTextArea.top, kTextArea.bottom});
+        } else if (kind == 2) {
+          model.scroll_down(0, fill, kTextArea);
+        } else {
+          const auto row = static_cast<std::uint8_t>(random() % kScreenRows);
+          for (int column = 0; column < kScreenColumns;) {
+            const int length = 1 + static_cast<int>(random() % 30);
+            model.set_cursor({row, static_cast<std::uint8_t>(column)});
+            model.write_char_attr(
+                pick(characters), pick(attributes),
+                static_cast<std::uint16_t>(std::min(length, kScreenColumns - column)));
+            column += length;
+          }
+        }
+      }
+      model.set_cursor({static_cast<std::uint8_t>(random() % kScreenRows),
+                        static_cast<std::uint8_t>(random() % kScreenColumns)});
+      if (frame == 150) renderer.forget();
+      terminal.feed(renderer.frame(model, scrolls));
+      ASSERT_EQ(differences(model, terminal, palette, t.glyphs, last_cell_scrolls), "")
+          << "frame " << frame;
+      ASSERT_EQ(terminal.row(), model.cursor().row) << "frame " << frame;
+      ASSERT_EQ(terminal.column(), model.cursor().column) << "frame " << frame;
+    }
+    terminal.feed(renderer.leave(t.rows));
+    EXPECT_EQ(terminal.row(), t.rows - 1);
+    EXPECT_EQ(terminal.column(), 0);
+    EXPECT_FALSE(terminal.alternate_screen());
+  }
+}
+
+// A one-line scroll of a plain text goes out as the terminal's own scroll in the region that
+// stays set, then the new line, the one status digit that changed, and the cursor: no resets.
+TEST(TerminalRenderer, SendsADownAsAScrollTheNewLineAndTheChangedDigit) {
+  TerminalRenderer renderer(xterm(), utf8_glyphs());
+  constexpr Window kTextArea{1, 0, 23, 79};
+  BiosScreen model;
+  const auto write = [&](int row, int column, const std::string& text, std::uint8_t attribute) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      model.set_cursor({static_cast<std::uint8_t>(row),
+                        static_cast<std::uint8_t>(static_cast<std::size_t>(column) + i)});
+      model.write_char_attr(static_cast<std::uint8_t>(text[i]), attribute, 1);
+    }
+  };
+  write(24, 0, "Row 0001", 0x0F);
+  for (int row = 1; row <= 23; ++row)
+    write(row, 0, "line " + std::to_string(row), 0x07);
+  model.set_cursor({24, 79});
+  renderer.frame(model, {});
+  // The first Down sets the scroll region; it stays set, so the second needs none.
+  for (const std::string digit : {"2", "3"}) {
+    model.scroll_up(1, 0x07, kTextArea);
+    write(23, 0, "next", 0x07);
+    write(24, 7, digit, 0x0F);
+    model.set_cursor({24, 79});
+    const std::string sent = renderer.frame(model, {{true, 0x07, kTextArea.top, kTextArea.bottom}});
+    if (digit == "3") {
+      EXPECT_EQ(sent, "\x1b[37m\x1b[A\n\rnext\x1b[25;8H\x1b[97m3\x1b[80G");
+    }
+  }
+}
+
+}  // namespace
+}  // namespace selfview

@@ -1,0 +1,76 @@
+#include "console/terminfo.h"
+
+#include <term.h>
+
+#include <algorithm>
+
+namespace selfview {
+namespace {
+
+// A terminfo string, or empty where the terminal has none.
+std::string capability(const char* name) {
+  const char* s = tigetstr(name);
+  if (s == nullptr || s == reinterpret_cast<char*>(-1)) return {};
+  return s;
+}
+
+TerminalCapabilities read_capabilities() {
+  TerminalCapabilities c;
+  c.cup = capability("cup");
+  c.csr = capability("csr");
+  c.clear = capability("clear");
+  c.el = capability("el");
+  c.ind = capability("ind");
+  c.ri = capability("ri");
+  c.cr = capability("cr");
+  c.cuu1 = capability("cuu1");
+  c.cud1 = capability("cud1");
+  c.cuf1 = capability("cuf1");
+  c.cuf = capability("cuf");
+  c.hpa = capability("hpa");
+  c.vpa = capability("vpa");
+  c.sgr0 = capability("sgr0");
+  c.setaf = capability("setaf");
+  c.setab = capability("setab");
+  c.bold = capability("bold");
+  c.blink = capability("blink");
+  c.rev = capability("rev");
+  c.smacs = capability("smacs");
+  c.rmacs = capability("rmacs");
+  c.smcup = capability("smcup");
+  c.rmcup = capability("rmcup");
+  c.cnorm = capability("cnorm");
+  c.rmam = capability("rmam");
+  c.smam = capability("smam");
+  c.colors = std::max(0, tigetnum("colors"));
+  c.bce = tigetflag("bce") > 0;
+  c.am = tigetflag("am") > 0;
+  c.xenl = tigetflag("xenl") > 0;
+  if (c.smam.empty()) c.rmam.clear();  // never turned off without a way back
+  return c;
+}
+
+}  // namespace
+
+std::optional<TerminfoEntry> load_terminfo(int fd) {
+  int error = 0;
+  if (setupterm(nullptr, fd, &error) != 0) return std::nullopt;
+  TerminfoEntry entry;
+  entry.capabilities = read_capabilities();
+  entry.acsc = capability("acsc");
+  entry.height = std::max(0, tigetnum("lines"));
+  entry.width = std::max(0, tigetnum("cols"));
+  return entry;
+}
+
+void release_terminfo() {
+  del_curterm(cur_term);
+}
+
+std::string terminfo_parameters(const std::string& capability, int a, int b) {
+  if (capability.empty()) return {};
+  const char* s = tiparm(capability.c_str(), a, b);
+  return s == nullptr ? std::string() : std::string(s);
+}
+
+}  // namespace selfview
