@@ -27,7 +27,10 @@ cp /usr/share/common-licenses/GPL-3 "$work/gpl.txt"
 "$measure" document >"$work/bench-cp437.txt"
 "$selfview" pack --cp437 "$work/bench-cp437.txt" -o "$work/bench.exe" --title "Benchmark document"
 "$selfview" unpack "$work/bench.exe" --utf8 -o "$work/bench.txt"
-"$measure" document sgr >"$work/bench-sgr.txt"
+# less shows one text line more than the viewer (its prompt row against the title and status
+# rows): its texts start with a blank line, so that each Down brings the same line into view.
+{ echo; cat "$work/gpl.txt"; } >"$work/gpl-less.txt"
+{ echo; "$measure" document sgr; } >"$work/bench-sgr.txt"
 export TERM=xterm-256color LC_ALL=C.UTF-8
 
 # A run: the text that ends the first frame, Down, PgDn, the key that quits, the command. The
@@ -37,7 +40,7 @@ less=(@@FRAME@@ j ' ' q less -P@@FRAME@@)
 
 echo "| | measured | |"
 echo "|---|---|---|"
-"$measure" bytes GPL-3 "${view[@]}" "$work/gpl.exe" -- "${less[@]}" "$work/gpl.txt"
+"$measure" bytes GPL-3 "${view[@]}" "$work/gpl.exe" -- "${less[@]}" "$work/gpl-less.txt"
 "$measure" bytes "colour document (less -R)" "${view[@]}" "$work/bench.exe" -- \
   "${less[@]}" -R "$work/bench-sgr.txt"
 "$measure" startup "$runs" "packaged document" "${view[@]}" "$work/bench.exe" -- \

@@ -17,6 +17,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "console/keyboard.h"
@@ -154,11 +155,12 @@ std::array<Glyph, 256> glyph_table(std::string_view pairs, bool alternate_charse
 
 // The terminal modes the viewer runs in: every key a byte as it comes (Ctrl+C, Ctrl+S, Ctrl+Q
 // and Ctrl+Z arrive as bytes, not as signals or flow control), no echo, Enter as CR, and a line
-// feed that only moves down, so that the renderer knows where the cursor goes.
+// feed that only moves down and a tab that only moves right, so that the renderer knows where
+// the cursor goes.
 termios viewer_modes(termios t) {
   t.c_lflag &= ~static_cast<tcflag_t>(ICANON | ISIG | IEXTEN | ECHO | ECHONL);
   t.c_iflag &= ~static_cast<tcflag_t>(IXON | BRKINT | PARMRK | ICRNL | INLCR | IGNCR | ISTRIP);
-  t.c_oflag &= ~static_cast<tcflag_t>(ONLCR);
+  t.c_oflag &= ~static_cast<tcflag_t>(ONLCR | TABDLY);  // and tabs reach the terminal as tabs
   t.c_cflag = (t.c_cflag & ~static_cast<tcflag_t>(CSIZE)) | CS8;
   t.c_cc[VMIN] = 1;
   t.c_cc[VTIME] = 0;
@@ -198,6 +200,7 @@ struct TerminalConsole::Terminal {
   TerminalKeyParser parser;
   std::vector<Keystroke> keys;     // parsed, not yet taken
   std::vector<RowScroll> scrolls;  // asked for since the last frame
+  std::string unsent;              // taking the screen over, sent with the first frame
 
   Terminal() {
     if (!isatty(STDOUT_FILENO)) throw NotATerminal("the output is not a terminal");
@@ -241,11 +244,11 @@ struct TerminalConsole::Terminal {
     const termios modes = viewer_modes(found);
     tcsetattr(STDOUT_FILENO, TCSADRAIN, &modes);
     take_size();
-    send(renderer->enter());
+    unsent = renderer->enter();
   }
 
   ~Terminal() {
-    send(renderer->leave(height));
+    if (unsent.empty()) send(renderer->leave(height));
     tcsetattr(STDOUT_FILENO, TCSADRAIN, &found);
     release_terminfo();
   }
@@ -281,7 +284,7 @@ struct TerminalConsole::Terminal {
   // Brings the terminal up to the model in one write: the scrolls asked for, the cells that
   // differ from what it shows, then the cursor.
   void show(const BiosScreen& model) {
-    send(renderer->frame(model, scrolls));
+    send(std::exchange(unsent, {}) + renderer->frame(model, scrolls));
     scrolls.clear();
   }
 
@@ -306,7 +309,7 @@ struct TerminalConsole::Terminal {
     }
     lines.push_back(line);
     lines.resize(std::min(lines.size(), static_cast<std::size_t>(height)));
-    send(renderer->plain_text(lines));
+    send(std::exchange(unsent, {}) + renderer->plain_text(lines));
     scrolls.clear();
   }
 

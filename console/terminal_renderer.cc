@@ -1,6 +1,8 @@
 #include "console/terminal_renderer.h"
 
 #include <algorithm>
+#include <optional>
+#include <string_view>
 #include <utility>
 
 #include "console/terminal_colours.h"
@@ -35,26 +37,37 @@ std::string repeated(const std::string& s, int times) {
 }
 
 // A select-graphic-rendition sequence that is only CSI, parameters and "m", such as "\e[1m":
-// two of them make one, "\e[1;37m".
-bool plain_sgr(const std::string& s) {
-  if (s.size() < 3 || s[0] != '\x1b' || s[1] != '[' || s.back() != 'm') return false;
+// several in a row make one, "\e[1;37m".
+bool plain_sgr(std::string_view s) {
+  if (s.size() < 3 || s.substr(0, 2) != "\x1b[" || s.back() != 'm') return false;
   return std::all_of(s.begin() + 2, s.end() - 1,
                      [](char c) { return (c >= '0' && c <= '9') || c == ';'; });
 }
 
 void append_merged(std::string& out, const std::vector<std::string>& sequences) {
-  bool last_plain = false;
+  std::vector<std::string_view> run;  // plain ones not yet written
+  const auto end_run = [&] {
+    if (run.size() == 1) out += run.front();
+    if (run.size() > 1) {
+      out += "\x1b[";
+      for (std::size_t i = 0; i < run.size(); ++i) {
+        const std::string_view parameters = run[i].substr(2, run[i].size() - 3);
+        if (i > 0) out += ';';
+        out += parameters.empty() ? "0" : parameters;  // an empty list means 0
+      }
+      out += 'm';
+    }
+    run.clear();
+  };
   for (const std::string& s : sequences) {
-    if (s.empty()) continue;
-    const bool plain = plain_sgr(s) && s.size() > 3;
-    if (plain && last_plain) {
-      out.back() = ';';
-      out.append(s, 2);
+    if (plain_sgr(s)) {
+      run.push_back(s);
     } else {
+      end_run();
       out += s;
     }
-    last_plain = plain;
   }
+  end_run();
 }
 
 Cell visible(Cell cell) {
@@ -130,9 +143,21 @@ void TerminalRenderer::set_rendition(std::string& out, const Rendition& target) 
                        (rendition_.foreground >= 0 && target.foreground < 0) ||
                        (rendition_.background >= 0 && target.background < 0);
   if (!rendition_known_ || dropped) {
-    out += caps_.sgr0;
-    if (!caps_.rmacs.empty() && caps_.sgr0.find(caps_.rmacs) != std::string::npos) {
+    std::string reset = caps_.sgr0;
+    const std::size_t charset = caps_.rmacs.empty() ? std::string::npos : reset.find(caps_.rmacs);
+    if (charset != std::string::npos) {
+      // Its return to the normal character set is not needed where the terminal is known to be
+      // in it already.
+      if (rendition_known_ && !alternate_charset_) reset.erase(charset, caps_.rmacs.size());
       alternate_charset_ = false;
+    }
+    // A reset that ends in a plain sequence merges with the settings that follow it.
+    const std::size_t last = reset.rfind("\x1b[");
+    if (last != std::string::npos && plain_sgr(std::string_view(reset).substr(last))) {
+      out.append(reset, 0, last);
+      sequences.push_back(reset.substr(last));
+    } else {
+      out += reset;
     }
     rendition_ = Rendition{};
     rendition_known_ = true;
@@ -148,6 +173,19 @@ void TerminalRenderer::set_rendition(std::string& out, const Rendition& target) 
   }
   append_merged(out, sequences);
   rendition_ = target;
+}
+
+// Readies an erase whose cells are to show as blanks in `attribute`: an erased blank shows only
+// its background (a foreground, bold or blink is not seen on a blank), so only the background is
+// set where it differs; without colours, only reverse video, which erasing drops, is turned off.
+void TerminalRenderer::prepare_erase(std::string& out, std::uint8_t attribute) {
+  const Rendition target = rendition_of(attribute);
+  if (!rendition_known_ || (palette_ == Palette::monochrome && rendition_.reverse)) {
+    set_rendition(out, target);
+  } else if (rendition_.background != target.background) {
+    out += with(caps_.setab, target.background);
+    rendition_.background = target.background;
+  }
 }
 
 // Whether cud1 may take the cursor from from_row down to to_row: it scrolls when it leaves the
@@ -185,9 +223,28 @@ std::string TerminalRenderer::move_sequence(int row, int column) const {
       return h;
     }
     if (!caps_.hpa.empty()) h.push_back(with(caps_.hpa, column));
+    // Right to the column from from_column, or nothing where the terminal cannot.
+    const auto right = [&](int from_column) -> std::optional<std::string> {
+      if (column == from_column) return std::string();
+      if (column == from_column + 1 && !caps_.cuf1.empty()) return caps_.cuf1;
+      if (caps_.cuf.empty()) return std::nullopt;
+      return with(caps_.cuf, column - from_column);
+    };
     if (column > from) {
-      if (column == from + 1 && !caps_.cuf1.empty()) h.push_back(caps_.cuf1);
-      if (!caps_.cuf.empty()) h.push_back(with(caps_.cuf, column - from));
+      if (const auto r = right(from)) h.push_back(*r);
+      // Tabs as far as they go without passing the column; a tab stops at the last column.
+      if (!caps_.ht.empty() && caps_.it > 0) {
+        const auto next_stop = [&](int at) {
+          return std::min((at / caps_.it + 1) * caps_.it, columns_ - 1);
+        };
+        std::string tabs;
+        int at = from;
+        while (at < columns_ - 1 && next_stop(at) <= column) {
+          tabs += caps_.ht;
+          at = next_stop(at);
+        }
+        if (const auto r = right(at); r && !tabs.empty()) h.push_back(tabs + *r);
+      }
     }
     return h;
   };
@@ -228,7 +285,7 @@ void TerminalRenderer::put_glyph(std::string& out, const Cell& cell) {
 }
 
 void TerminalRenderer::clear(std::string& out, std::uint8_t attribute) {
-  set_attribute(out, attribute);
+  prepare_erase(out, attribute);
   out += caps_.clear;
   const bool blanks = erases_to(attribute);
   shown_.cells.fill(Cell{kBlank, attribute});
@@ -250,7 +307,11 @@ void TerminalRenderer::scroll(std::string& out, const RowScroll& s) {
     cursor_known_ = false;  // setting the region homes the cursor
   }
   const bool blanks = erases_to(s.fill);
-  if (blanks) set_attribute(out, s.fill);
+  // Where the background must change, the whole attribute is set: the line that comes into view
+  // most likely starts in it.
+  if (blanks && (!rendition_known_ || rendition_.background != rendition_of(s.fill).background)) {
+    set_attribute(out, s.fill);
+  }
   move(out, s.up ? s.bottom : s.top, cursor_known_ ? column_ : 0);
   out += step;
   // The rows move in the model of the terminal as they moved on it.
@@ -333,7 +394,7 @@ void TerminalRenderer::draw_row(std::string& out, const BiosScreen& model, int r
   }
   if (erase) {
     move(out, row, tail);
-    set_attribute(out, tail_attribute);
+    prepare_erase(out, tail_attribute);
     out += caps_.el;
     std::fill_n(shown_.cells.begin() + row * kScreenColumns + tail, kScreenColumns - tail,
                 Cell{kBlank, tail_attribute});

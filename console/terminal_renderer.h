@@ -30,6 +30,7 @@ struct TerminalCapabilities {
   std::string cuf;    // right some columns
   std::string hpa;    // to a column
   std::string vpa;    // to a row
+  std::string ht;     // to the next tab stop
   std::string sgr0;   // every rendition off; required
   std::string setaf;  // foreground colour
   std::string setab;  // background colour
@@ -44,6 +45,7 @@ struct TerminalCapabilities {
   std::string rmam;   // automatic margins off
   std::string smam;   // on
   int colors = 0;
+  int it = 0;         // tab stops every this many columns, as the terminal starts
   bool bce = false;   // erasing fills with the current background colour
   bool am = false;    // automatic margins: writing the last column moves to the next row
   bool xenl = false;  // with am, the move waits for the next character
@@ -115,6 +117,7 @@ class TerminalRenderer {
   }
   std::string move_sequence(int row, int column) const;
   void move(std::string& out, int row, int column);
+  void prepare_erase(std::string& out, std::uint8_t attribute);
   void put_glyph(std::string& out, const Cell& cell);
   void scroll(std::string& out, const RowScroll& scroll);
   void clear(std::string& out, std::uint8_t attribute);

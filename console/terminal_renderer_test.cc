@@ -28,6 +28,8 @@ TerminalCapabilities xterm() {
   c.cuf = "\x1b[%p1%dC";
   c.hpa = "\x1b[%i%p1%dG";
   c.vpa = "\x1b[%i%p1%dd";
+  c.ht = "\t";
+  c.it = 8;
   c.sgr0 = "\x1b(B\x1b[m";
   c.setaf = "\x1b[%?%p1%{8}%<%t3%p1%d%e%p1%{16}%<%t9%p1%{8}%-%d%e38;5;%p1%d%;m";
   c.setab = "\x1b[%?%p1%{8}%<%t4%p1%d%e%p1%{16}%<%t10%p1%{8}%-%d%e48;5;%p1%d%;m";
@@ -153,6 +155,10 @@ class FakeTerminal {
         ++i;
       } else if (c == '\n') {
         line_feed();
+        ++i;
+      } else if (c == '\t') {
+        column_ = std::min((column_ / 8 + 1) * 8, columns_ - 1);
+        pending_ = false;
         ++i;
       } else if (c == '\x0e' || c == '\x0f') {
         alternate_charset_ = c == '\x0e';
@@ -465,7 +471,7 @@ TEST(TerminalRenderer, SendsADownAsAScrollTheNewLineAndTheChangedDigit) {
       model.write_char_attr(static_cast<std::uint8_t>(text[i]), attribute, 1);
     }
   };
-  write(24, 0, "Row 0001", 0x0F);
+  write(24, 66, "Row 0001", 0x0F);
   for (int row = 1; row <= 23; ++row)
     write(row, 0, "line " + std::to_string(row), 0x07);
   model.set_cursor({24, 79});
@@ -474,11 +480,11 @@ TEST(TerminalRenderer, SendsADownAsAScrollTheNewLineAndTheChangedDigit) {
   for (const std::string digit : {"2", "3"}) {
     model.scroll_up(1, 0x07, kTextArea);
     write(23, 0, "next", 0x07);
-    write(24, 7, digit, 0x0F);
+    write(24, 73, digit, 0x0F);
     model.set_cursor({24, 79});
     const std::string sent = renderer.frame(model, {{true, 0x07, kTextArea.top, kTextArea.bottom}});
     if (digit == "3") {
-      EXPECT_EQ(sent, "\x1b[37m\x1b[A\n\rnext\x1b[25;8H\x1b[97m3\x1b[80G");
+      EXPECT_EQ(sent, "\x1b[A\n\r\x1b[37mnext\x1b[25;74H\x1b[97m3\t");
     }
   }
 }

@@ -29,6 +29,7 @@ TerminalCapabilities read_capabilities() {
   c.cuf = capability("cuf");
   c.hpa = capability("hpa");
   c.vpa = capability("vpa");
+  c.ht = capability("ht");
   c.sgr0 = capability("sgr0");
   c.setaf = capability("setaf");
   c.setab = capability("setab");
@@ -43,6 +44,7 @@ TerminalCapabilities read_capabilities() {
   c.rmam = capability("rmam");
   c.smam = capability("smam");
   c.colors = std::max(0, tigetnum("colors"));
+  c.it = std::max(0, tigetnum("it"));
   c.bce = tigetflag("bce") > 0;
   c.am = tigetflag("am") > 0;
   c.xenl = tigetflag("xenl") > 0;

@@ -24,8 +24,8 @@ for g in "${groups[@]}"; do
       packages+=(dpkg-dev file lintian) ;;
     dosbox) # tools/dosbox_smoke.sh: DOSBox on a virtual display, driven by typed keys
       packages+=(dosbox xvfb xauth xdotool) ;;
-    measure) # cli/view_measure.sh: the first frame's time beside less
-      packages+=(hyperfine less) ;;
+    measure) # cli/view_measure.sh: the pager the terminal viewer is measured beside
+      packages+=(less) ;;
     *)
       echo "setup: unknown group '$g'; the groups are build test bench fuzz package dosbox measure" >&2
       exit 2 ;;
