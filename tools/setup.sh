@@ -14,8 +14,10 @@ for g in "${groups[@]}"; do
       packages+=(cmake ninja-build g++ nasm libncurses-dev libansilove-dev) ;;
     test) # GoogleTest; the emulator that runs the 8086 viewer; tmux for the terminal tests;
       # the source format; dpkg-buildflags, whose flags one test build uses; libpng, which
-      # decodes the pictures in their test
-      packages+=(libgtest-dev libgmock-dev libx86emu-dev tmux clang-format dpkg-dev libpng-dev) ;;
+      # decodes the pictures in their test; and what the install test renders the man page
+      # and runs the bash completion with
+      packages+=(libgtest-dev libgmock-dev libx86emu-dev tmux clang-format dpkg-dev libpng-dev
+                 man-db groff-base bash-completion) ;;
     bench) # Google Benchmark, and callgrind's instruction counts
       packages+=(libbenchmark-dev valgrind) ;;
     fuzz) # libFuzzer

@@ -94,7 +94,8 @@ tested build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSELFVIEW_BENCHMARKS=ON
 tested build-sanitize -DCMAKE_BUILD_TYPE=Debug -DSELFVIEW_SANITIZE=ON
 
 # Built only, each counted as one test: Release (-O3) of everything, and the program alone as
-# a Debian package builds it (CMake reads CXXFLAGS and LDFLAGS, not CPPFLAGS).
+# tools/package.sh builds it (CMake reads CXXFLAGS and LDFLAGS, not CPPFLAGS).
+export DEB_BUILD_MAINT_OPTIONS=hardening=+all
 build build-release -DCMAKE_BUILD_TYPE=Release -DSELFVIEW_BENCHMARKS=ON && passed=$((passed + 1))
 build build-debflags -DCMAKE_BUILD_TYPE=None -DBUILD_TESTING=OFF \
   -DCMAKE_CXX_FLAGS="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)" \
