@@ -10,7 +10,7 @@ _selfview() {
     [pack]="-o --output --title --cp437 --tab-size --keep-tabs -h --help"
     [unpack]="-o --output --utf8 --title -h --help"
     [check]="--cp437 --tab-size --keep-tabs -h --help"
-    [view]="--keys --dump --dump=ansi -h --help"
+    [view]="--keys --dump --dump=ansi --dump=html --png -v --verbose -h --help"
   )
   if ((cword == 1)); then
     COMPREPLY=($(compgen -W "${!options[*]} -h --help --version" -- "$cur"))
@@ -21,14 +21,14 @@ _selfview() {
 
   # The value of an option: a file name, or a text or a number, for which nothing is offered.
   case $command:$prev in
-    pack:-o | pack:--output | unpack:-o | unpack:--output)
+    pack:-o | pack:--output | unpack:-o | unpack:--output | view:--png)
       _filedir
       return ;;
     pack:--title | pack:--tab-size | check:--tab-size | view:--keys)
       return ;;
-    view:--dump) # only as --dump=ansi
+    view:--dump) # only as --dump=ansi or --dump=html
       if $split; then
-        COMPREPLY=($(compgen -W ansi -- "$cur"))
+        COMPREPLY=($(compgen -W "ansi html" -- "$cur"))
         return
       fi ;;
   esac
