@@ -46,8 +46,13 @@ constexpr std::string_view kDosAliasTail = "~1";
 constexpr char kDosReplacement = '_';
 
 std::string located(std::string_view name, const ImportError& e) {
-  std::string line(name);
-  line += ":" + std::to_string(e.line) + ":" + std::to_string(e.column) + ": error: " + e.message;
+  std::string line(name);  // appended piece by piece: GCC 12 at -O3 warns falsely of ":" + ...
+  line += ':';
+  line += std::to_string(e.line);
+  line += ':';
+  line += std::to_string(e.column);
+  line += ": error: ";
+  line += e.message;
   return line;
 }
 
