@@ -36,10 +36,13 @@ share/man/man1/selfview.1.gz'
 # The installed program works, and makes what the build's own makes.
 [ "$("$bin" --version)" = "selfview $version" ] || fail "'selfview --version' says '$("$bin" --version)'"
 sample=$root/share/doc/selfview/examples/welcome.txt
-"$bin" pack "$sample" -o "$scratch/installed.EXE" && "$build/selfview" pack "$sample" -o "$scratch/built.EXE" &&
-  cmp -s "$scratch/installed.EXE" "$scratch/built.EXE" || fail "the installed pack makes another document"
-"$bin" view "$scratch/installed.EXE" --keys "PgDn" --dump >"$scratch/installed.screen" &&
-  "$build/selfview" view "$scratch/built.EXE" --keys "PgDn" --dump >"$scratch/built.screen" &&
+mkdir "$scratch/installed" "$scratch/built"
+"$bin" pack "$sample" -o "$scratch/installed/WELCOME.EXE" &&
+  "$build/selfview" pack "$sample" -o "$scratch/built/WELCOME.EXE" &&
+  cmp -s "$scratch/installed/WELCOME.EXE" "$scratch/built/WELCOME.EXE" ||
+  fail "the installed pack makes another document"
+"$bin" view "$scratch/installed/WELCOME.EXE" --keys "PgDn" --dump >"$scratch/installed.screen" &&
+  "$build/selfview" view "$scratch/built/WELCOME.EXE" --keys "PgDn" --dump >"$scratch/built.screen" &&
   [ -s "$scratch/installed.screen" ] && cmp -s "$scratch/installed.screen" "$scratch/built.screen" ||
   fail "the installed view shows another screen"
 

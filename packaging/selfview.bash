@@ -6,11 +6,12 @@ _selfview() {
 
   # Each command's options; the install test holds them to the command's --help. An option
   # that takes a value also has a case below.
+  local text="--cp437 --literal --translit --tab-size --keep-tabs --text"  # read as pack does
   local -A options=(
-    [pack]="-o --output --title --cp437 --tab-size --keep-tabs -h --help"
+    [pack]="-o --output --title --split $text -h --help"
     [unpack]="-o --output --utf8 --title -h --help"
-    [check]="--cp437 --tab-size --keep-tabs -h --help"
-    [view]="--keys --dump --dump=ansi --dump=html --png -v --verbose -h --help"
+    [check]="$text -h --help"
+    [view]="--keys --dump --dump=ansi --dump=html --png -v --verbose --title $text -h --help"
   )
   if ((cword == 1)); then
     COMPREPLY=($(compgen -W "${!options[*]} -h --help --version" -- "$cur"))
@@ -21,10 +22,10 @@ _selfview() {
 
   # The value of an option: a file name, or a text or a number, for which nothing is offered.
   case $command:$prev in
-    pack:-o | pack:--output | unpack:-o | unpack:--output | view:--png)
+    *:-o | *:--output | view:--png)
       _filedir
       return ;;
-    pack:--title | pack:--tab-size | check:--tab-size | view:--keys)
+    pack:--title | view:--title | *:--tab-size | view:--keys)
       return ;;
     view:--dump) # only as --dump=ansi or --dump=html
       if $split; then
