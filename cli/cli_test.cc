@@ -416,6 +416,16 @@ TEST_F(CliTest, CommandsExplainUsageErrors) {
        "selfview pack: --tab-size needs a number from 1 to 80, not '8x'" + pack_hint},
       {run_pack, {"-"}, "selfview pack: reading standard input needs -o OUTPUT" + pack_hint},
       {run_pack,
+       {"a", "--split", "-o", "-"},
+       "selfview pack: --split writes its parts as files beside OUTPUT, so OUTPUT cannot be "
+       "standard output or a device" +
+           pack_hint},
+      {run_pack,
+       {"a", "--split", "-o", "/dev/null"},
+       "selfview pack: --split writes its parts as files beside OUTPUT, so OUTPUT cannot be "
+       "standard output or a device" +
+           pack_hint},
+      {run_pack,
        {path("missing.txt")},
        path("missing.txt") + ": error: cannot read: No such file or directory\n"},
       {run_pack,

@@ -1,5 +1,7 @@
 #include "cli/pack.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cctype>
 #include <charconv>
@@ -89,6 +91,12 @@ std::array<std::uint8_t, kTitleRowSize> part_title_row(std::vector<std::uint8_t>
   if (title.size() + label.size() > kTitleRowSize) title.resize(kTitleRowSize - label.size());
   title.insert(title.end(), label.begin(), label.end());
   return *centred_title_row(title);
+}
+
+// Whether path names an existing device or pipe, which pack writes into rather than replaces.
+bool is_device(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode);
 }
 
 bool dos_name_character(char c) {
@@ -281,8 +289,10 @@ int run_pack(std::span<const std::string_view> args, Streams& io) {
   const std::string name = from_stdin ? std::string(kStdinName) : input_path;
   const bool to_stdout = output == "-";
   const bool split = arguments.has("split");
-  if (split && to_stdout) {
-    return usage_error(io, "pack", "--split writes its parts to files; -o - cannot take them");
+  if (split && (to_stdout || is_device(output))) {
+    return usage_error(io, "pack",
+                       "--split writes its parts as files beside OUTPUT, so OUTPUT cannot be "
+                       "standard output or a device");
   }
   if (same_file(input_path, output)) {
     io.err << (to_stdout ? std::string(kStdoutName) : output)
@@ -330,7 +340,7 @@ int run_pack(std::span<const std::string_view> args, Streams& io) {
              << ": error: cannot write: " << *problem << "\n";
       return kExitError;
     }
-    if (!to_stdout) {
+    if (!to_stdout && !is_device(target)) {
       if (auto warning = dos_name_warning(target)) io.err << *warning << "\n";
     }
   }

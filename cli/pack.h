@@ -93,7 +93,7 @@ inline constexpr std::string_view kTextOptionsHelp =
     "                       caron, (C) for the copyright sign), or by ? when it has none\n"
     "  --tab-size N         expand tabs to stops every N visible columns (default 8)\n"
     "  --keep-tabs          keep tabs; the viewer shows them as a symbol\n"
-    "  --text               read FILE as a text even when it starts like a program\n";
+    "  --text               read the file as a text even when it starts like a program\n";
 
 /// The message lines of a refused import, each starting with name: the errors with their line and
 /// column, then, for characters without a glyph, how many were not listed and what to do.
