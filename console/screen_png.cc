@@ -2,6 +2,7 @@
 
 #if SELFVIEW_HAVE_ANSILOVE
 #include <ansilove.h>
+#include <dlfcn.h>
 #include <sys/mman.h>
 
 #include "console/terminal_colours.h"
@@ -12,12 +13,43 @@ namespace selfview {
 #if SELFVIEW_HAVE_ANSILOVE
 namespace {
 
+// libansilove is loaded only when a picture is drawn: through libgd it brings some thirty
+// libraries of image formats, whose loading and start-up would otherwise cost every command more
+// than all of its own work.
+struct AnsiloveLibrary {
+  decltype(&ansilove_init) init = nullptr;
+  decltype(&ansilove_binary) binary = nullptr;
+  decltype(&ansilove_error) error = nullptr;
+  decltype(&ansilove_clean) clean = nullptr;
+  std::optional<std::string> missing;  // why it could not be loaded
+
+  AnsiloveLibrary() {
+    void* library = dlopen(SELFVIEW_ANSILOVE_SONAME, RTLD_NOW | RTLD_LOCAL);
+    if (library != nullptr) {
+      init = reinterpret_cast<decltype(init)>(dlsym(library, "ansilove_init"));
+      binary = reinterpret_cast<decltype(binary)>(dlsym(library, "ansilove_binary"));
+      error = reinterpret_cast<decltype(error)>(dlsym(library, "ansilove_error"));
+      clean = reinterpret_cast<decltype(clean)>(dlsym(library, "ansilove_clean"));
+    }
+    if (!init || !binary || !error || !clean) {
+      const char* why = dlerror();
+      missing = std::string("libansilove, which draws the pictures, could not be loaded (") +
+                (why ? why : SELFVIEW_ANSILOVE_SONAME) + "); install libansilove1";
+    }
+  }
+};
+
+const AnsiloveLibrary& ansilove() {
+  static const AnsiloveLibrary library;
+  return library;
+}
+
 // A libansilove context and its options, cleaned up on every way out.
 class Ansilove {
  public:
   // ansilove_init zeroes the options, so they are set after it.
   Ansilove() {
-    ansilove_init(&ctx_, &options_);
+    ansilove().init(&ctx_, &options_);
     options_.font = ANSILOVE_FONT_CP437;
     options_.bits = kCellWidth;
     options_.columns = kScreenColumns;
@@ -27,7 +59,7 @@ class Ansilove {
   // ours is a vector, so that mark goes back before the clean, which then frees only the PNG.
   ~Ansilove() {
     ctx_.buffer = static_cast<std::uint8_t*>(MAP_FAILED);
-    ansilove_clean(&ctx_);
+    ansilove().clean(&ctx_);
   }
   Ansilove(const Ansilove&) = delete;
   Ansilove& operator=(const Ansilove&) = delete;
@@ -37,9 +69,9 @@ class Ansilove {
   Picture draw(std::vector<std::uint8_t>& cells) {
     ctx_.buffer = cells.data();
     ctx_.length = cells.size();
-    if (ansilove_binary(&ctx_, &options_) != 0 || ctx_.png.buffer == nullptr) {
+    if (ansilove().binary(&ctx_, &options_) != 0 || ctx_.png.buffer == nullptr) {
       // ansilove_error has no words for a failure that set no error code.
-      const char* why = ansilove_error(&ctx_);
+      const char* why = ansilove().error(&ctx_);
       return {
           {},
           std::string("libansilove could not draw the screen: ") + (why ? why : "it made no PNG")};
@@ -55,6 +87,7 @@ class Ansilove {
 }  // namespace
 
 Picture screen_png(const BiosScreen& screen) {
+  if (const auto missing = missing_png_support()) return {{}, missing};
   // Blinking cells show as still_attribute() has them, which also keeps libansilove from
   // painting the backgrounds of 0x80 to 0x8F dark grey: in blink mode it takes 8 off a
   // background only when it is above 8.
@@ -71,7 +104,7 @@ Picture screen_png(const BiosScreen& screen) {
 }
 
 std::optional<std::string> missing_png_support() {
-  return std::nullopt;
+  return ansilove().missing;
 }
 
 #else
