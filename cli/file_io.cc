@@ -99,9 +99,8 @@ bool write_all(int fd, std::span<const std::uint8_t> bytes) {
 
 // A device, pipe or socket is written as it stands: renaming a file over it would replace the
 // device itself (as root, /dev/null would become a plain file), and there is no old content to
-// keep.
-// A pipe that no process reads would hold the open for ever, so it is opened without waiting
-// (which fails at once there) and then written with waiting, as a slow reader needs.
+// keep. A pipe that no process reads would hold the open for ever, so it is opened without
+// waiting (which fails at once there) and then written with waiting, as a slow reader needs.
 std::optional<std::string> write_in_place(const std::string& path,
                                           std::span<const std::uint8_t> bytes) {
   Descriptor fd(::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));

@@ -265,6 +265,7 @@ TEST_F(ViewCommand, TellsOnStandardErrorWhatBecameOfEachTCommand) {
   const std::string t = "selfview: T to ";
   const Case cases[] = {
       {path("copy.txt"), {}, ""},
+      {"", {"-v"}, ""},
       {path("copy.txt"), {"-v"}, t + path("copy.txt") + ": wrote 5200 bytes\n"},
       {path("missing/copy.txt"),
        {"--verbose"},

@@ -194,7 +194,8 @@ std::optional<FileHandle> PosixDosServices::open_file(std::string_view name,
     default:
       refuse(name, "access mode " + std::to_string(access_mode) + " is not one DOS knows");
   }
-  if (!handle) {
+  // An empty name asks for nothing (Enter on an empty field), so it is no failure to report.
+  if (!handle && !name.empty()) {
     const auto& why = failed_create && failed_create->first == name ? failed_create : last_failure_;
     record_refusal(name, "cannot create or open it: " + (why ? why->second : std::string()));
   }
