@@ -51,7 +51,7 @@ class Ansilove {
   Ansilove() {
     ansilove().init(&ctx_, &options_);
     options_.font = ANSILOVE_FONT_CP437;
-    options_.bits = kCellWidth;
+    options_.bits = kVgaCellWidth;
     options_.columns = kScreenColumns;
     options_.icecolors = false;  // bit 7 is blink, and still_attribute() has removed it
   }

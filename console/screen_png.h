@@ -12,10 +12,10 @@ namespace selfview {
 
 /// The size of the picture: the VGA's text mode draws each cell 9 pixels wide (the ninth column
 /// blank, or for the line-drawing bytes 0xC0 to 0xDF a copy of the eighth) and 16 pixels high.
-inline constexpr int kCellWidth = 9;
-inline constexpr int kCellHeight = 16;
-inline constexpr int kPictureWidth = kScreenColumns * kCellWidth;
-inline constexpr int kPictureHeight = kScreenRows * kCellHeight;
+inline constexpr int kVgaCellWidth = 9;
+inline constexpr int kVgaCellHeight = 16;
+inline constexpr int kPictureWidth = kScreenColumns * kVgaCellWidth;
+inline constexpr int kPictureHeight = kScreenRows * kVgaCellHeight;
 
 /// A PNG file's bytes, or a sentence that says why there are none.
 struct Picture {

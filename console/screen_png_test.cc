@@ -68,8 +68,8 @@ TEST(ScreenPng, DrawsEachCellNinePixelsWideInTheSixteenColours) {
   EXPECT_EQ(kPictureWidth, 720);
   EXPECT_EQ(kPictureHeight, 400);
 
-  const auto left = [](int column) { return column * kCellWidth; };
-  const auto top = [](int row) { return row * kCellHeight; };
+  const auto left = [](int column) { return column * kVgaCellWidth; };
+  const auto top = [](int row) { return row * kVgaCellHeight; };
   for (int colour = 0; colour < 16; ++colour) {
     SCOPED_TRACE(colour);
     const Rgb rgb = kPcPalette[static_cast<std::size_t>(colour)];
