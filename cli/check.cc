@@ -7,6 +7,7 @@
 #include "cli/load_document.h"
 #include "console/console.h"
 #include "dos/code_region.h"
+#include "image/hex.h"
 #include "image/image_map.h"
 #include "image/markup.h"
 #include "image/packaged_file.h"
@@ -66,9 +67,8 @@ constexpr std::string_view kHelpEnd =
 constexpr std::uint32_t kImageStart = mz::kHeaderSize;
 
 std::string byte_name(std::uint8_t b) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
   if (b > 0x20 && b < 0x7F) return std::string("\"") + static_cast<char>(b) + "\"";
-  return std::string("byte 0x") + kDigits[b >> 4] + kDigits[b & 0xF];
+  return "byte " + hex(b, 2);
 }
 
 std::string key_of(std::uint8_t digit) {

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
 #include <memory>
 #include <sstream>
 #include <string_view>
@@ -12,6 +11,7 @@
 #include "core/memory_viewer.h"
 #include "dos/code_region.h"
 #include "image/document_image.h"
+#include "image/hex.h"
 #include "image/image_map.h"
 #include "image/program_segment.h"
 #include "viewer/viewer_loop.h"
@@ -82,12 +82,6 @@ std::string place_of(Address a, const ProgramSegment& segment) {
   if (best != nullptr) return best->name + std::string(" + ") + std::to_string(a - best->address);
   if (a < segment.line_table()) return "the text + " + std::to_string(a - image_map::kTextStart);
   return "the LineTable + " + std::to_string(a - segment.line_table());
-}
-
-std::string hex(std::uint32_t value, int digits) {
-  char text[16];
-  std::snprintf(text, sizeof text, "0x%0*X", digits, value);
-  return text;
 }
 
 class Report {

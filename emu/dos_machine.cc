@@ -12,6 +12,7 @@
 #include <string_view>
 #include <utility>
 
+#include "image/hex.h"
 #include "image/image_map.h"
 
 namespace selfview::emu {
@@ -67,17 +68,6 @@ constexpr std::uint8_t kDollar = '$';
 
 constexpr std::uint8_t kFaultDivide = 0x00;
 
-std::string hex(std::uint32_t value, int digits) {
-  char text[16];
-  std::snprintf(text, sizeof text, "0x%0*X", digits, value);
-  return text;
-}
-std::string hex16(std::uint32_t value) {
-  return hex(value, 4);
-}
-std::string hex8(std::uint32_t value) {
-  return hex(value, 2);
-}
 /// "21h", as interrupts and their functions are named.
 std::string suffix_h(std::uint8_t value) {
   char text[8];
@@ -122,7 +112,7 @@ class Machine {
   /// Ends the run with an error; only the first one counts.
   void fail(const std::string& what);
   /// "at 0x0245": the address of the instruction now running.
-  std::string here() const { return "at " + hex16(emu_->x86.saved_eip & 0xFFFF); }
+  std::string here() const { return "at " + hex(emu_->x86.saved_eip & 0xFFFF); }
   void note_stack(Address lowest);
   bool executable(Address a) const;
   void check_segments();
@@ -182,7 +172,7 @@ unsigned Machine::memory(u32 address, u32* value, unsigned type) {
     return 1;
   }
   if (access == X86EMU_MEMIO_I || access == X86EMU_MEMIO_O) {
-    fail("the program accessed I/O port " + hex16(address) + " " + here() +
+    fail("the program accessed I/O port " + hex(address) + " " + here() +
          "; it may reach the hardware only through the BIOS and DOS");
     *value = 0;
     return 1;
@@ -201,7 +191,7 @@ unsigned Machine::memory(u32 address, u32* value, unsigned type) {
     for (std::uint32_t i = 0; i < size; ++i) {
       const Address a = offset(i);
       if (!writable_.allows(a)) {
-        fail("the program wrote " + hex8((*value >> (8 * i)) & 0xFF) + " to " + hex16(a) + " " +
+        fail("the program wrote " + hex((*value >> (8 * i)) & 0xFF, 2) + " to " + hex(a) + " " +
              here() + ", outside the image's variables and its stack");
         return 1;
       }
@@ -217,7 +207,7 @@ unsigned Machine::memory(u32 address, u32* value, unsigned type) {
   for (std::uint32_t i = 0; i < size; ++i) {
     const Address a = offset(i);
     if (access == X86EMU_MEMIO_X && !executable(a)) {
-      fail("the program ran into " + hex16(a) + " (from " + hex16(regs().saved_eip & 0xFFFF) +
+      fail("the program ran into " + hex(a) + " (from " + hex(regs().saved_eip & 0xFFFF) +
            "), outside its code");
       *value = 0;
       return 1;
@@ -234,7 +224,7 @@ void Machine::check_segments() {
       {"CS", R_CS_INDEX}, {"DS", R_DS_INDEX}, {"ES", R_ES_INDEX}, {"SS", R_SS_INDEX}};
   for (const auto& [name, index] : segments) {
     if (regs().seg[index].sel != kProgramSegment) {
-      fail(std::string("the program changed ") + name + " to " + hex16(regs().seg[index].sel) +
+      fail(std::string("the program changed ") + name + " to " + hex(regs().seg[index].sel) +
            " (found " + here() + "); every segment register must stay on the program segment");
       return;
     }
@@ -255,7 +245,7 @@ void Machine::interrupt(std::uint8_t number, unsigned type) {
   // flag, or with a type other than soft, depending on the fault.
   if ((type & 0xFF) != INTR_TYPE_SOFT || (type & INTR_MODE_RESTART) != 0) {
     fail(number == kFaultDivide ? "divide error " + here()
-                                : "processor fault " + hex8(number) + " " + here());
+                                : "processor fault " + hex(number, 2) + " " + here());
     return;
   }
   check_segments();
@@ -263,7 +253,7 @@ void Machine::interrupt(std::uint8_t number, unsigned type) {
   // A real INT would push its frame below SP (which wraps to 0 after a RET from the top level).
   const auto frame_low = static_cast<Address>(regs().R_SP - kInterruptFrame);
   if (frame_low < writable_.stack_floor()) {
-    fail("INT " + suffix_h(number) + " " + here() + " with SP " + hex16(regs().R_SP) +
+    fail("INT " + suffix_h(number) + " " + here() + " with SP " + hex(regs().R_SP) +
          ": its frame would overwrite the image");
     return;
   }
@@ -298,7 +288,7 @@ void Machine::video() {
   const std::uint8_t function = r.R_AH;
   const auto on_page_0 = [&] {
     if (r.R_BH == 0) return true;
-    fail(call_name(kIntVideo, function) + " " + here() + " names display page " + hex8(r.R_BH) +
+    fail(call_name(kIntVideo, function) + " " + here() + " names display page " + hex(r.R_BH, 2) +
          "; the viewer uses page 0 only");
     return false;
   };
@@ -346,7 +336,7 @@ void Machine::video() {
       const bool bottom = at.row == kScreenRows - 1;
       const bool moves_on = r.R_AL != kCarriageReturn && r.R_AL != kBackspace && r.R_AL != kBell;
       if (bottom && (r.R_AL == kLineFeed || (moves_on && at.column == kScreenColumns - 1))) {
-        fail(call_name(kIntVideo, function) + " " + here() + " writes " + hex8(r.R_AL) +
+        fail(call_name(kIntVideo, function) + " " + here() + " writes " + hex(r.R_AL, 2) +
              " at row 24, column " + std::to_string(at.column) + ": it would scroll the screen");
         break;
       }
@@ -374,7 +364,7 @@ std::optional<std::string_view> Machine::name_at_dx(std::uint8_t function) {
   const auto bytes = segment_.bytes().subspan(regs().R_DX);
   const auto zero = std::find(bytes.begin(), bytes.end(), std::uint8_t{0});
   if (zero == bytes.end()) {
-    fail(call_name(kIntDos, function) + " " + here() + ": the name at " + hex16(regs().R_DX) +
+    fail(call_name(kIntDos, function) + " " + here() + ": the name at " + hex(regs().R_DX) +
          " has no closing zero byte before the end of the segment");
     return std::nullopt;
   }
@@ -392,7 +382,7 @@ void Machine::dos() {
     case kCreateFile: {
       if (r.R_CX != 0) {
         fail(call_name(kIntDos, kCreateFile) + " " + here() + " asks for file attribute " +
-             hex16(r.R_CX) + "; only 0, a normal file, is provided");
+             hex(r.R_CX) + "; only 0, a normal file, is provided");
         break;
       }
       const auto name = name_at_dx(kCreateFile);
@@ -413,7 +403,7 @@ void Machine::dos() {
     case kWriteFile: {
       if (std::uint32_t{r.R_DX} + r.R_CX > kSegmentSize) {
         fail(call_name(kIntDos, kWriteFile) + " " + here() + ": " + std::to_string(r.R_CX) +
-             " bytes from " + hex16(r.R_DX) + " run past the end of the segment");
+             " bytes from " + hex(r.R_DX) + " run past the end of the segment");
         break;
       }
       r.R_AX = dos_.write_file(r.R_BX, segment_.bytes().subspan(r.R_DX, r.R_CX));
@@ -453,7 +443,7 @@ RunStats Machine::run(std::uint64_t instruction_budget) {
   if (ended_) return stats_;
   if (stopped & X86EMU_RUN_MAX_INSTR) {
     throw EmulationError("the program ran " + std::to_string(instruction_budget) +
-                         " instructions without ending (budget used up at " + hex16(emu->x86.R_IP) +
+                         " instructions without ending (budget used up at " + hex(emu->x86.R_IP) +
                          ")");
   }
   throw EmulationError("the emulator stopped " + here() +

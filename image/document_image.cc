@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "image/command_set.h"
+#include "image/hex.h"
 #include "image/screen_layout.h"
 #include "image/text_bytes.h"
 
@@ -140,14 +141,6 @@ std::optional<ImageProblem> check_trusted_fixed_data(std::span<const std::uint8_
 }
 
 }  // namespace
-
-std::string hex(std::uint32_t value) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
-  std::string out = "0x0000";
-  for (std::size_t i = 5; i >= 2; --i, value >>= 4)
-    out[i] = kDigits[value & 0xF];
-  return out;
-}
 
 std::optional<ImageProblem> check_text(std::span<const std::uint8_t> text) {
   if (text.empty()) return ImageProblem{2, "rule 2: the text is empty"};

@@ -33,9 +33,6 @@ constexpr std::uint32_t image_size_for(std::uint32_t text_length, std::uint32_t 
   return image_map::kFixedPartSize + text_length + 2 * (line_count + 1);
 }
 
-/// A 16-bit value as the messages about images show it: "0x" and four hexadecimal digits.
-std::string hex(std::uint32_t value);
-
 /// A broken rule: its number and a sentence that says where it broke.
 struct ImageProblem {
   int rule;

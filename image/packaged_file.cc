@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "image/document_image.h"
+#include "image/hex.h"
 
 namespace selfview {
 namespace {
@@ -19,7 +20,7 @@ void put_word(std::span<std::uint8_t> bytes, const Field& f, std::uint32_t value
 }
 
 std::string field_name(const Field& f) {
-  return std::string(f.name) + " (file offset " + hex(f.offset).erase(2, 2) + ")";
+  return std::string(f.name) + " (file offset " + hex(f.offset, 2) + ")";
 }
 
 std::uint32_t pages_for(std::size_t file_size) {
@@ -115,8 +116,8 @@ std::vector<std::string> unchecked_header_differences(std::span<const std::uint8
   }
   for (std::size_t at = kZeroFillStart; at < kHeaderSize; ++at) {
     if (file[at] != 0) {
-      found.push_back("zero fill (file offsets 0x1C to 0x3F) holds " + hex(file[at]).erase(2, 2) +
-                      " at file offset " + hex(static_cast<std::uint32_t>(at)).erase(2, 2));
+      found.push_back("zero fill (file offsets 0x1C to 0x3F) holds " + hex(file[at], 2) +
+                      " at file offset " + hex(static_cast<std::uint32_t>(at), 2));
       break;
     }
   }

@@ -10,6 +10,7 @@
 
 #include "image/cp437.h"
 #include "image/document_image.h"
+#include "image/hex.h"
 #include "image/markup.h"
 #include "image/text_bytes.h"
 #include "image/transliteration.h"
@@ -24,11 +25,6 @@ constexpr std::uint8_t kTab = 0x09;
 constexpr std::uint8_t kDel = 0x7F;
 constexpr char32_t kByteOrderMark = 0xFEFF;
 constexpr std::uint8_t kUnknown = '?';
-
-std::string hex_byte(std::uint8_t b) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
-  return std::string("0x") + kDigits[b >> 4] + kDigits[b & 0xF];
-}
 
 // One decoded character: its code point and how many input bytes it took, or a message when the
 // bytes at this place are not valid UTF-8.
@@ -53,17 +49,16 @@ Decoded decode_utf8(std::span<const std::uint8_t> input, std::size_t at) {
   } else if (lead >= 0xF0 && lead <= 0xF4) {
     length = 4, value = lead & 0x07u, smallest = 0x10000;
   } else {
-    return {0, 0, "byte " + hex_byte(lead) + " cannot start a UTF-8 character"};
+    return {0, 0, "byte " + hex(lead, 2) + " cannot start a UTF-8 character"};
   }
   for (std::size_t k = 1; k < length; ++k) {
     if (at + k >= input.size() || (input[at + k] & 0xC0) != 0x80) {
-      return {0, 0,
-              "the UTF-8 character that starts with byte " + hex_byte(lead) + " is cut short"};
+      return {0, 0, "the UTF-8 character that starts with byte " + hex(lead, 2) + " is cut short"};
     }
     value = value << 6 | (input[at + k] & 0x3Fu);
   }
   if (value < smallest || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) {
-    return {0, 0, "the bytes from " + hex_byte(lead) + " on encode no character"};
+    return {0, 0, "the bytes from " + hex(lead, 2) + " on encode no character"};
   }
   return {value, length, {}};
 }
@@ -80,7 +75,7 @@ std::optional<std::string> unstorable(char32_t c, std::optional<std::uint8_t>& s
   stored = byte_for(c);
   if (!stored) return character_name(c) + " has no glyph in code page 437";
   if (*stored == kCr || *stored == kLf) {
-    return character_name(c) + " is the glyph of byte " + hex_byte(*stored) +
+    return character_name(c) + " is the glyph of byte " + hex(*stored, 2) +
            ", a line end, which cannot stand inside a line";
   }
   return std::nullopt;
@@ -254,11 +249,7 @@ std::span<const std::uint8_t> bytes_of(std::string_view s) {
 }  // namespace
 
 std::string character_name(char32_t c) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
-  std::string digits;
-  for (char32_t v = c; v != 0 || digits.size() < 4; v >>= 4)
-    digits.insert(0, 1, kDigits[v & 0xF]);
-  std::string name = "U+" + digits;
+  std::string name = "U+" + hex(c).erase(0, 2);
   if (c >= 0x20 && c != kDel && !(c >= 0x80 && c < 0xA0)) {
     name += " (";
     cp437::append_utf8(name, c);
