@@ -214,30 +214,13 @@ Match match_alt(std::string_view s) {
 // A UTF-8 character: the PC gives a character without a key of its own as scan code 0 with its
 // code page 437 byte, as when typed on the keypad with Alt.
 Match match_utf8(std::string_view s) {
-  const auto lead = static_cast<unsigned char>(s[0]);
-  std::size_t length = 0;
-  char32_t code = 0;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-    code = lead & 0x1Fu;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    code = lead & 0x0Fu;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    code = lead & 0x07u;
-  } else {
-    return key_of(1, std::nullopt);
-  }
-  for (std::size_t i = 1; i < length; ++i) {
-    if (i >= s.size()) return kNeedMore;
-    const auto next = static_cast<unsigned char>(s[i]);
-    if ((next & 0xC0u) != 0x80u) return key_of(i, std::nullopt);
-    code = (code << 6) | (next & 0x3Fu);
-  }
-  const auto byte = cp437::from_unicode(code);
-  if (!byte || *byte < 0x80) return key_of(length, std::nullopt);
-  return key_of(length, Keystroke{0, *byte});
+  const cp437::Utf8Char c =
+      cp437::decode_utf8(std::span(reinterpret_cast<const std::uint8_t*>(s.data()), s.size()));
+  if (c.status == cp437::Utf8Status::cut_short) return kNeedMore;
+  if (c.status != cp437::Utf8Status::ok) return key_of(c.length, std::nullopt);
+  const auto byte = cp437::from_unicode(c.code_point);
+  if (!byte || *byte < 0x80) return key_of(c.length, std::nullopt);
+  return key_of(c.length, Keystroke{0, *byte});
 }
 
 Match match(std::string_view s) {

@@ -86,6 +86,32 @@ void append_utf8(std::string& out, char32_t c) {
   }
 }
 
+Utf8Char decode_utf8(std::span<const std::uint8_t> bytes) {
+  const std::uint8_t lead = bytes[0];
+  if (lead < 0x80) return {Utf8Status::ok, lead, 1};
+  std::size_t length = 0;
+  char32_t value = 0;
+  char32_t smallest = 0;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2, value = lead & 0x1Fu, smallest = 0x80;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3, value = lead & 0x0Fu, smallest = 0x800;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4, value = lead & 0x07u, smallest = 0x10000;
+  } else {
+    return {Utf8Status::bad_lead, 0, 1};
+  }
+  for (std::size_t k = 1; k < length; ++k) {
+    if (k == bytes.size()) return {Utf8Status::cut_short, 0, k};
+    if ((bytes[k] & 0xC0u) != 0x80u) return {Utf8Status::bad_follower, 0, k};
+    value = value << 6 | (bytes[k] & 0x3Fu);
+  }
+  if (value < smallest || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) {
+    return {Utf8Status::no_character, 0, length};
+  }
+  return {Utf8Status::ok, value, length};
+}
+
 std::string glyph_utf8(std::uint8_t b) {
   std::string out;
   append_utf8(out, b == 0 ? U' ' : to_unicode(b));

@@ -34,33 +34,22 @@ struct Decoded {
   std::string error;
 };
 
-// Decodes the UTF-8 character that starts at input[at]: shortest form only, no surrogates,
-// nothing above U+10FFFF.
+// Decodes the UTF-8 character that starts at input[at], saying what is wrong when it is not one.
 Decoded decode_utf8(std::span<const std::uint8_t> input, std::size_t at) {
-  const std::uint8_t lead = input[at];
-  std::size_t length = 0;
-  char32_t value = 0;
-  char32_t smallest = 0;
-  if (lead < 0x80) return {lead, 1, {}};
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2, value = lead & 0x1Fu, smallest = 0x80;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3, value = lead & 0x0Fu, smallest = 0x800;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4, value = lead & 0x07u, smallest = 0x10000;
-  } else {
-    return {0, 0, "byte " + hex(lead, 2) + " cannot start a UTF-8 character"};
+  const cp437::Utf8Char c = cp437::decode_utf8(input.subspan(at));
+  const std::string lead = hex(input[at], 2);
+  switch (c.status) {
+    case cp437::Utf8Status::ok:
+      return {c.code_point, c.length, {}};
+    case cp437::Utf8Status::bad_lead:
+      return {0, 0, "byte " + lead + " cannot start a UTF-8 character"};
+    case cp437::Utf8Status::cut_short:
+    case cp437::Utf8Status::bad_follower:
+      return {0, 0, "the UTF-8 character that starts with byte " + lead + " is cut short"};
+    case cp437::Utf8Status::no_character:
+      break;
   }
-  for (std::size_t k = 1; k < length; ++k) {
-    if (at + k >= input.size() || (input[at + k] & 0xC0) != 0x80) {
-      return {0, 0, "the UTF-8 character that starts with byte " + hex(lead, 2) + " is cut short"};
-    }
-    value = value << 6 | (input[at + k] & 0x3Fu);
-  }
-  if (value < smallest || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) {
-    return {0, 0, "the bytes from " + hex(lead, 2) + " on encode no character"};
-  }
-  return {value, length, {}};
+  return {0, 0, "the bytes from " + lead + " on encode no character"};
 }
 
 // The code page 437 byte for a character of UTF-8 input. The C0 controls and DEL keep their own
