@@ -3,7 +3,10 @@
 #include <array>
 #include <cctype>
 #include <charconv>
+#include <string>
 #include <utility>
+
+#include "image/hex.h"
 
 namespace selfview::keyboard {
 namespace {
@@ -162,6 +165,23 @@ std::optional<std::vector<Keystroke>> parse_key_script(std::string_view script,
     i = end;
   }
   return keys;
+}
+
+std::string key_name(Keystroke key) {
+  for (const NamedKey& k : kNamedKeys) {
+    if (k.key == key) return std::string(k.name);
+  }
+  for (int f = 1; f <= 10; ++f) {
+    if (function_key(f) != key) continue;
+    std::string name = "F";  // appended, not "F" + ...: GCC 12 at -O3 warns falsely of the latter
+    name += std::to_string(f);
+    return name;
+  }
+  if (key.char_code > 0x20 && key.char_code < 0x7F &&
+      key_for_char(static_cast<char>(key.char_code)) == key) {
+    return std::string("'") + static_cast<char>(key.char_code) + "'";
+  }
+  return "{" + hex(key.scan_code, 2) + "," + hex(key.char_code, 2) + "}";
 }
 
 }  // namespace selfview::keyboard

@@ -41,6 +41,10 @@ std::optional<Keystroke> key_for_char(char c);
 /// Del Esc Enter Backspace Tab Space F1 ... F10; each optionally behind Shift+, Ctrl+ or Alt+.
 std::optional<Keystroke> key_by_name(std::string_view name);
 
+/// The name of a key as key_by_name reads it ("Down", "F3"), a character key's character in
+/// quotes ("'a'"), or the two codes in hex ("{0x1E,0x01}") for a key without a name.
+std::string key_name(Keystroke key);
+
 /// A script of key names separated by blanks. On an unknown name, returns nothing and says
 /// which in error.
 std::optional<std::vector<Keystroke>> parse_key_script(std::string_view script, std::string* error);

@@ -45,5 +45,17 @@ TEST(Keyboard, ScriptSplitsOnBlanksAndNamesAnUnknownKey) {
   EXPECT_EQ(error, "unknown key \"Sideways\"");
 }
 
+TEST(Keyboard, KeyNameGivesBackTheNameThatKeyByNameReads) {
+  for (const char* name : {"Left", "Right", "Up", "Down", "Home", "End", "PgUp", "PgDn", "Ins",
+                           "Del", "Esc", "Enter", "Backspace", "Tab", "Space", "F1", "F10"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(key_name(*key_by_name(name)), name);
+  }
+  EXPECT_EQ(key_name(*key_by_name("T")), "'T'");
+  EXPECT_EQ(key_name(*key_by_name("~")), "'~'");
+  EXPECT_EQ(key_name(*key_by_name("Ctrl+T")), "{0x14,0x14}");
+  EXPECT_EQ(key_name({0x1E, 'z'}), "{0x1E,0x7A}");
+}
+
 }  // namespace
 }  // namespace selfview::keyboard

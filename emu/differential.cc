@@ -95,7 +95,7 @@ class Report {
     const std::size_t shown = wait ? std::min(*wait, scenario_.keys.size()) : scenario_.keys.size();
     out << "keys" << (wait ? " before this wait" : "") << ":";
     for (std::size_t i = 0; i < shown; ++i)
-      out << ' ' << key_name(scenario_.keys[i]);
+      out << ' ' << kb::key_name(scenario_.keys[i]);
     out << "\n";
     return out.str();
   }
@@ -109,44 +109,6 @@ std::string screens(const BiosScreen& core, const BiosScreen& machine) {
 }
 
 }  // namespace
-
-std::string key_name(Keystroke key) {
-  struct Named {
-    const char* name;
-    Keystroke key;
-  };
-  static constexpr Named kNames[] = {
-      {"Left", kb::kLeft},
-      {"Right", kb::kRight},
-      {"Up", kb::kUp},
-      {"Down", kb::kDown},
-      {"Home", kb::kHome},
-      {"End", kb::kEnd},
-      {"PgUp", kb::kPgUp},
-      {"PgDn", kb::kPgDn},
-      {"Ins", kb::kIns},
-      {"Del", kb::kDel},
-      {"Esc", kb::kEsc},
-      {"Enter", kb::kEnter},
-      {"Backspace", kb::kBackspace},
-      {"Tab", kb::kTab},
-      {"Space", kb::kSpace},
-  };
-  for (const Named& n : kNames) {
-    if (n.key == key) return n.name;
-  }
-  for (int f = 1; f <= 10; ++f) {
-    if (kb::function_key(f) != key) continue;
-    std::string name = "F";  // appended, not "F" + ...: GCC 12 at -O3 warns falsely of the latter
-    name += std::to_string(f);
-    return name;
-  }
-  if (key.char_code > 0x20 && key.char_code < 0x7F &&
-      kb::key_for_char(static_cast<char>(key.char_code)) == key) {
-    return std::string("'") + static_cast<char>(key.char_code) + "'";
-  }
-  return "{" + hex(key.scan_code, 2) + "," + hex(key.char_code, 2) + "}";
-}
 
 std::string side_by_side(const std::string& left_title, const std::string& left,
                          const std::string& right_title, const std::string& right) {

@@ -60,7 +60,4 @@ std::optional<std::string> compare_viewers_on_image(const Scenario& scenario,
 std::string side_by_side(const std::string& left_title, const std::string& left,
                          const std::string& right_title, const std::string& right);
 
-/// "Down", "F3", "'a'", or the two codes in hex for a key without a name.
-std::string key_name(Keystroke key);
-
 }  // namespace selfview::emu
