@@ -32,6 +32,18 @@ class DosServices {
   virtual void close_file(FileHandle handle) = 0;
 };
 
+/// The handle DOS gives a newly opened file: the lowest number from 5, the first after the
+/// five standard handles, that is not open, so a closed handle's number is given out again.
+/// `open` maps each open handle to whatever its DosServices keeps for it.
+template <typename OpenHandles>
+FileHandle lowest_free_handle(const OpenHandles& open) {
+  constexpr FileHandle kFirstHandle = 5;
+  FileHandle h = kFirstHandle;
+  while (open.contains(h))
+    ++h;
+  return h;
+}
+
 /// What INT 21h/09h does with a string on the PC console: each byte up to the first "$" (not
 /// shown) goes to the BIOS teletype output, which acts on CR, LF, BS and BEL. For every
 /// DosServices that shows its strings on a Console.

@@ -6,7 +6,6 @@
 namespace selfview {
 namespace {
 
-constexpr FileHandle kFirstHandle = 5;
 constexpr std::uint8_t kReadWrite = 2;
 
 std::string key_of(std::string_view name) {
@@ -77,9 +76,7 @@ void MemoryDosServices::display_string(std::span<const std::uint8_t> text) {
 }
 
 FileHandle MemoryDosServices::open_handle(std::string key) {
-  FileHandle h = kFirstHandle;
-  while (handles_.contains(h))
-    ++h;
+  const FileHandle h = lowest_free_handle(handles_);
   handles_[h] = OpenFile{std::move(key), 0};
   return h;
 }

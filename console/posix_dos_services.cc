@@ -20,7 +20,6 @@ extern char** environ;
 namespace selfview {
 namespace {
 
-constexpr FileHandle kFirstHandle = 5;
 constexpr mode_t kNewFileMode = 0666;  // less the umask
 constexpr std::uint8_t kReadOnly = 0;
 constexpr std::uint8_t kWriteOnly = 1;
@@ -123,9 +122,7 @@ void PosixDosServices::display_string(std::span<const std::uint8_t> text) {
 }
 
 FileHandle PosixDosServices::add(Output output) {
-  FileHandle h = kFirstHandle;
-  while (handles_.contains(h))
-    ++h;
+  const FileHandle h = lowest_free_handle(handles_);
   handles_[h] = std::move(output);
   return h;
 }
