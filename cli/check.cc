@@ -229,16 +229,15 @@ LineMarkup read_markup(std::span<const std::uint8_t> line, const CheckOptions& o
 
 }  // namespace
 
-CheckReport check_document(std::span<const std::uint8_t> image, const CheckOptions& options) {
-  ProgramSegment segment;
-  segment.load_image(image);
-  const auto bytes = segment.bytes();
-  CheckReport report;
-  report.lines = static_cast<std::size_t>(segment.line_count());
+namespace {
 
-  // What each key finds: the search for bookmarks from every line's start, and again one byte
-  // after each marker it finds, as pressing the key again does.
-  std::vector<std::vector<std::pair<Address, int>>> reached(kBookmarkDigits.size());
+/// For each key (F1 to F10), the markers its search stops at: the tilde's address and the
+/// line, in the order of the text. The search runs from every line's start, and again one byte
+/// after each marker it finds, as pressing the key again does.
+using BookmarkReach = std::vector<std::vector<std::pair<Address, int>>>;
+
+BookmarkReach bookmark_reach(const ProgramSegment& segment) {
+  BookmarkReach reached(kBookmarkDigits.size());
   for (std::size_t k = 0; k < kBookmarkDigits.size(); ++k) {
     const auto digit = static_cast<std::uint8_t>(kBookmarkDigits[k]);
     for (int i = 0; i < segment.line_count(); ++i) {
@@ -248,70 +247,79 @@ CheckReport check_document(std::span<const std::uint8_t> image, const CheckOptio
       }
     }
   }
+  return reached;
+}
 
-  const auto place = [&](int i, std::size_t offset) {
-    return TextPlace{static_cast<std::size_t>(i) + 1, offset + 1};
+TextPlace place_of(int line, std::size_t offset) {
+  return TextPlace{static_cast<std::size_t>(line) + 1, offset + 1};
+}
+
+/// The warnings about line i, in the order of their columns: its markup, its bookmark markers
+/// that no key reaches, its width, and the line past the last one the status row can number.
+std::vector<Warning> line_warnings(const ProgramSegment& segment, int i,
+                                   const BookmarkReach& reached, const CheckOptions& options) {
+  const Address start = segment.line_start(i);
+  const auto line =
+      segment.bytes().subspan(start, static_cast<std::size_t>(segment.search_line_end(i) - start));
+  std::vector<Warning> found;
+  const auto warn = [&](std::size_t offset, std::string message) {
+    found.push_back({place_of(i, offset), std::move(message)});
   };
-  for (int i = 0; i < segment.line_count(); ++i) {
-    const Address start = segment.line_start(i);
-    const auto line =
-        bytes.subspan(start, static_cast<std::size_t>(segment.search_line_end(i) - start));
-    std::vector<Warning> found;
-    const auto warn = [&](std::size_t offset, std::string message) {
-      found.push_back({place(i, offset), std::move(message)});
-    };
 
-    LineMarkup markup = read_markup(line, options);
-    for (auto& [offset, message] : markup.warnings)
-      warn(offset, std::move(message));
-    for (const auto& [offset, name] : markup.markers) {
-      const auto k = kBookmarkDigits.find(static_cast<char>(name));
-      if (k == std::string_view::npos) {
-        warn(offset, "this bookmark marker is named " + byte_name(name) +
-                         ", which no key reaches: F1 to F9 find the markers named 1 to 9, F10 "
-                         "the one named 0");
-      } else if (!std::binary_search(
-                     reached[k].begin(), reached[k].end(),
-                     std::pair<Address, int>(static_cast<Address>(start + offset), i))) {
-        warn(offset, key_of(name) +
-                         " never stops at this bookmark marker: its search reads the "
-                         "tilde that names the marker before it as the first of a "
-                         "literal tilde");
-      }
+  LineMarkup markup = read_markup(line, options);
+  for (auto& [offset, message] : markup.warnings)
+    warn(offset, std::move(message));
+  for (const auto& [offset, name] : markup.markers) {
+    const auto k = kBookmarkDigits.find(static_cast<char>(name));
+    if (k == std::string_view::npos) {
+      warn(offset, "this bookmark marker is named " + byte_name(name) +
+                       ", which no key reaches: F1 to F9 find the markers named 1 to 9, F10 "
+                       "the one named 0");
+    } else if (!std::binary_search(
+                   reached[k].begin(), reached[k].end(),
+                   std::pair<Address, int>(static_cast<Address>(start + offset), i))) {
+      warn(offset, key_of(name) +
+                       " never stops at this bookmark marker: its search reads the "
+                       "tilde that names the marker before it as the first of a "
+                       "literal tilde");
     }
-
-    if (const auto first_hidden = nth_shown(line, 0, kShownPerRow + 1)) {
-      warn(first_hidden->at, "the line is " + std::to_string(shown_width(line)) +
-                                 " columns wide; the screen "
-                                 "shows 80, the rest only after Right shifts the view");
-    }
-    if (line.size() > kWidestShift) {
-      if (const auto last = nth_shown(line, kWidestShift, kShownPerRow)) {
-        if (const auto beyond = nth_shown(line, last->at + last->length, 1)) {
-          warn(beyond->at,
-               "Right cannot bring the text from here on into view: it shifts the "
-               "view by at most " +
-                   std::to_string(kWidestShift) + " bytes, and 80 characters show from there");
-        }
-      }
-    }
-    if (static_cast<std::size_t>(i) == kLargestShownLineNumber) {
-      warn(0, "the document has " + std::to_string(report.lines) +
-                  " lines; the status row shows line numbers with four digits and go-to-line "
-                  "reaches line 9999 at most");
-    }
-    std::stable_sort(found.begin(), found.end(),
-                     [](const Warning& a, const Warning& b) { return a.at.column < b.at.column; });
-    report.warnings.insert(report.warnings.end(), found.begin(), found.end());
   }
 
+  if (const auto first_hidden = nth_shown(line, 0, kShownPerRow + 1)) {
+    warn(first_hidden->at, "the line is " + std::to_string(shown_width(line)) +
+                               " columns wide; the screen "
+                               "shows 80, the rest only after Right shifts the view");
+  }
+  if (line.size() > kWidestShift) {
+    if (const auto last = nth_shown(line, kWidestShift, kShownPerRow)) {
+      if (const auto beyond = nth_shown(line, last->at + last->length, 1)) {
+        warn(beyond->at,
+             "Right cannot bring the text from here on into view: it shifts the "
+             "view by at most " +
+                 std::to_string(kWidestShift) + " bytes, and 80 characters show from there");
+      }
+    }
+  }
+  if (static_cast<std::size_t>(i) == kLargestShownLineNumber) {
+    warn(0, "the document has " + std::to_string(segment.line_count()) +
+                " lines; the status row shows line numbers with four digits and go-to-line "
+                "reaches line 9999 at most");
+  }
+  std::stable_sort(found.begin(), found.end(),
+                   [](const Warning& a, const Warning& b) { return a.at.column < b.at.column; });
+  return found;
+}
+
+/// The warnings about the file as a whole: its header and its fixed part.
+std::vector<Warning> file_warnings(std::span<const std::uint8_t> image) {
+  std::vector<Warning> found;
   // DOS's TYPE stops at the first 0x1A byte. The header's size words hold one for some sizes,
   // and then a listing of the file ends inside the header, before the banner.
   const auto header = mz_header(image.size());
   for (const mz::Field field : {mz::e_cblp, mz::e_cp, mz::e_minalloc}) {
     for (std::size_t b = 0; b < 2; ++b) {
       if (header[field.offset + b] != image_map::kEndOfText) continue;
-      report.warnings.push_back(
+      found.push_back(
           {kWholeDocument,
            "the file's header holds the end-of-text byte 0x1A in " + std::string(field.name) +
                " (set by the file's size), so listing the file with TYPE stops before its "
@@ -322,7 +330,7 @@ CheckReport check_document(std::span<const std::uint8_t> image, const CheckOptio
   // What no check can prove: that the 8086 code, the banner and the fixed data are the ones
   // this selfview writes. A difference means the file was changed or made by another tool.
   for (const FixedPartDifference& d : fixed_part_differences(image, viewer_code_region())) {
-    report.warnings.push_back(
+    found.push_back(
         {kWholeDocument, std::string(d.part) + " differs from what this selfview writes in " +
                              std::to_string(d.bytes) + (d.bytes == 1 ? " byte" : " bytes") +
                              ", first at file offset " + hex(d.first_image_offset + kImageStart) +
@@ -330,12 +338,28 @@ CheckReport check_document(std::span<const std::uint8_t> image, const CheckOptio
                              "): the file was changed after it was made, or made by another "
                              "tool or version, and its DOS program may not work as this one"});
   }
+  return found;
+}
 
+}  // namespace
+
+CheckReport check_document(std::span<const std::uint8_t> image, const CheckOptions& options) {
+  ProgramSegment segment;
+  segment.load_image(image);
+  CheckReport report;
+  report.lines = static_cast<std::size_t>(segment.line_count());
+  const BookmarkReach reached = bookmark_reach(segment);
+  for (int i = 0; i < segment.line_count(); ++i) {
+    const std::vector<Warning> found = line_warnings(segment, i, reached, options);
+    report.warnings.insert(report.warnings.end(), found.begin(), found.end());
+  }
+  const std::vector<Warning> file = file_warnings(image);
+  report.warnings.insert(report.warnings.end(), file.begin(), file.end());
   for (std::size_t k = 0; k < kBookmarkDigits.size(); ++k) {
     for (const auto& [at, line] : reached[k]) {
       report.bookmarks.push_back(
           {static_cast<std::uint8_t>(kBookmarkDigits[k]),
-           place(line, static_cast<std::size_t>(at - segment.line_start(line)))});
+           place_of(line, static_cast<std::size_t>(at - segment.line_start(line)))});
     }
   }
   return report;
