@@ -53,6 +53,9 @@
 %define BLANK           ' '
 
 ; ---- BIOS and DOS functions (in AH) -----------------------------------------------------
+; The PC's own numbers. The emulator that runs this code in the tests knows them on its own,
+; as a real PC would, so that a wrong number here fails the tests instead of agreeing with a
+; copy of itself.
 %define VIDEO           0x10
 %define SET_CURSOR      0x02
 %define READ_CURSOR     0x03
