@@ -35,14 +35,16 @@ Arguments::Arguments(std::span<const std::string_view> args, std::span<const Opt
     }
     if (!option) {
       error_ = "unknown option '" + std::string(arg) + "'";
-    } else if (!option->takes_value && inline_value) {
+    } else if (option->value == OptionValue::none && inline_value) {
       error_ = "option --" + std::string(option->name) + " takes no value";
-    } else if (option->takes_value && !inline_value && i + 1 == args.size()) {
-      error_ = "option '" + std::string(arg) + "' needs a value";
+    } else if (option->value == OptionValue::required && !inline_value) {
+      if (i + 1 == args.size()) {
+        error_ = "option '" + std::string(arg) + "' needs a value";
+      } else {
+        given_.emplace_back(option->name, args[++i]);
+      }
     } else {
-      given_.emplace_back(option->name, option->takes_value
-                                            ? (inline_value ? *inline_value : args[++i])
-                                            : std::string_view{});
+      given_.emplace_back(option->name, inline_value);
     }
   }
 }

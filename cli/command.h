@@ -2,11 +2,13 @@
 // arguments.
 #pragma once
 
+#include <cstdint>
 #include <iosfwd>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace selfview::cli {
@@ -44,6 +46,13 @@ inline constexpr std::string_view kStdoutName = "<stdout>";
 /// The arguments of one command, split into options and operands. An option is "--name",
 /// "--name VALUE", "--name=VALUE" or a short "-o VALUE"; "-" alone is an operand (standard input
 /// or output) and "--" ends the options.
+/// Whether an option takes a value.
+enum class OptionValue : std::uint8_t {
+  none,      ///< a flag: --name or -n
+  required,  ///< --name VALUE, --name=VALUE or -n VALUE
+  optional,  ///< --name alone, or --name=VALUE (the next argument is never its value)
+};
+
 class Arguments {
  public:
   /// An option the command knows: its long name, an optional one-letter short name, and
@@ -51,21 +60,22 @@ class Arguments {
   struct Option {
     std::string_view name;
     char short_name;
-    bool takes_value;
+    OptionValue value;
   };
 
-  /// Splits args by the options given. On an unknown option, a missing value or a value given
-  /// to a flag, error() says what is wrong.
+  /// Splits args by the options given; after "--" every argument is an operand. On an unknown
+  /// option, a missing value or a value given to a flag, error() says what is wrong.
   Arguments(std::span<const std::string_view> args, std::span<const Option> options);
 
   const std::optional<std::string>& error() const { return error_; }
   bool has(std::string_view name) const;
-  /// The value of the last occurrence of the option, if given.
+  /// The value of the option's last occurrence; nothing when it is not given, or when that
+  /// occurrence carries no value (a flag, or an optional value left out).
   std::optional<std::string_view> value(std::string_view name) const;
   const std::vector<std::string_view>& operands() const { return operands_; }
 
  private:
-  std::vector<std::pair<std::string_view, std::string_view>> given_;
+  std::vector<std::pair<std::string_view, std::optional<std::string_view>>> given_;
   std::vector<std::string_view> operands_;
   std::optional<std::string> error_;
 };

@@ -77,9 +77,10 @@ struct TextArguments {
 TextArguments text_arguments(const Arguments& arguments);
 
 /// The option table entries for text_arguments.
-inline constexpr Arguments::Option kTextOptions[] = {{"cp437", 0, false},     {"tab-size", 0, true},
-                                                     {"keep-tabs", 0, false}, {"literal", 0, false},
-                                                     {"translit", 0, false},  {"text", 0, false}};
+inline constexpr Arguments::Option kTextOptions[] = {
+    {"cp437", 0, OptionValue::none},     {"tab-size", 0, OptionValue::required},
+    {"keep-tabs", 0, OptionValue::none}, {"literal", 0, OptionValue::none},
+    {"translit", 0, OptionValue::none},  {"text", 0, OptionValue::none}};
 
 /// The help lines of the text options, shared by every command that takes them.
 inline constexpr std::string_view kTextOptionsHelp =

@@ -31,8 +31,10 @@ constexpr std::string_view kHelp =
 }  // namespace
 
 int run_unpack(std::span<const std::string_view> args, Streams& io) {
-  static constexpr Arguments::Option kOptions[] = {
-      {"output", 'o', true}, {"utf8", 0, false}, {"title", 0, false}, {"help", 'h', false}};
+  static constexpr Arguments::Option kOptions[] = {{"output", 'o', OptionValue::required},
+                                                   {"utf8", 0, OptionValue::none},
+                                                   {"title", 0, OptionValue::none},
+                                                   {"help", 'h', OptionValue::none}};
   const Arguments arguments(args, kOptions);
   if (auto done = begin_command(arguments, "unpack", kHelp, "packaged document", io)) return *done;
   const std::string input(arguments.operands()[0]);

@@ -57,11 +57,13 @@ constexpr std::string_view kHelpEnd =
     "\n"
     "Exit status: 0 shown, 2 error, 128+N when ended by signal N.\n";
 
-constexpr std::string_view kDumpOption = "--dump";
 constexpr std::string_view kStandardOutput = "-";  // PICTURE that names standard output
 constexpr int kSignalExitBase = 128;
 
 enum class DumpFormat { text, ansi, html };
+/// The formats by the name that --dump=NAME gives; --dump alone is text.
+constexpr std::pair<std::string_view, DumpFormat> kDumpFormats[] = {
+    {"text", DumpFormat::text}, {"ansi", DumpFormat::ansi}, {"html", DumpFormat::html}};
 
 // The DOS services of the viewer, with one refusal: the file being shown is never created or
 // opened for writing, however it is reached (its name, a link, standard input), so a T command
@@ -183,43 +185,37 @@ int show(ProgramSegment& segment, const std::string& path, bool verbose, Streams
 }  // namespace
 
 int run_view(std::span<const std::string_view> args, Streams& io) {
-  // --dump alone is a flag and --dump=ansi or --dump=html picks the format; the shared parser knows
-  // options that always or never take a value, so the format is taken off here.
-  std::vector<std::string_view> rest;
-  ScriptedOutput output;
-  bool options_ended = false;
-  for (const std::string_view arg : args) {
-    options_ended = options_ended || arg == "--";
-    if (!options_ended && arg.starts_with(kDumpOption) &&
-        (arg.size() == kDumpOption.size() || arg[kDumpOption.size()] == '=')) {
-      const std::string_view value =
-          arg.size() == kDumpOption.size() ? "text" : arg.substr(kDumpOption.size() + 1);
-      if (value == "text") {
-        output.dump = DumpFormat::text;
-      } else if (value == "ansi") {
-        output.dump = DumpFormat::ansi;
-      } else if (value == "html") {
-        output.dump = DumpFormat::html;
-      } else {
-        return usage_error(io, "view",
-                           "unknown dump format '" + std::string(value) +
-                               "'; use --dump, --dump=ansi or --dump=html");
-      }
-      continue;
-    }
-    rest.push_back(arg);
-  }
-  static constexpr Arguments::Option kOptions[] = {
-      {"keys", 0, true},  {"png", 0, true}, {"verbose", 'v', false}, {"help", 'h', false},
-      {"title", 0, true}, kTextOptions[0],  kTextOptions[1],         kTextOptions[2],
-      kTextOptions[3],    kTextOptions[4],  kTextOptions[5]};
+  static constexpr Arguments::Option kOptions[] = {{"dump", 0, OptionValue::optional},
+                                                   {"keys", 0, OptionValue::required},
+                                                   {"png", 0, OptionValue::required},
+                                                   {"verbose", 'v', OptionValue::none},
+                                                   {"help", 'h', OptionValue::none},
+                                                   {"title", 0, OptionValue::required},
+                                                   kTextOptions[0],
+                                                   kTextOptions[1],
+                                                   kTextOptions[2],
+                                                   kTextOptions[3],
+                                                   kTextOptions[4],
+                                                   kTextOptions[5]};
   static const std::string help =
       std::string(kHelp) + std::string(kTextOptionsHelp) + std::string(kHelpEnd);
-  const Arguments arguments(rest, kOptions);
+  const Arguments arguments(args, kOptions);
   if (auto done = begin_command(arguments, "view", help, "document", io)) return *done;
   const TextArguments text_options = text_arguments(arguments);
   if (text_options.error) return usage_error(io, "view", *text_options.error);
   const std::string path(arguments.operands()[0]);
+  ScriptedOutput output;
+  if (arguments.has("dump")) {
+    const std::string_view name = arguments.value("dump").value_or("text");
+    const auto format = std::find_if(std::begin(kDumpFormats), std::end(kDumpFormats),
+                                     [&](const auto& f) { return f.first == name; });
+    if (format == std::end(kDumpFormats)) {
+      return usage_error(io, "view",
+                         "unknown dump format '" + std::string(name) +
+                             "'; use --dump, --dump=ansi or --dump=html");
+    }
+    output.dump = format->second;
+  }
   if (const auto png = arguments.value("png")) {
     output.png = std::string(*png);
     if (*output.png == kStandardOutput && output.dump)
