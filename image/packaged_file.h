@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "image/image_map.h"
+
 namespace selfview {
 
 namespace mz {
@@ -51,7 +53,8 @@ inline constexpr std::uint16_t kMaxAlloc = 0xFFFF;
 /// The image is loaded at paragraph P + 0x10; adding 0xFFF0 wraps back to the prefix segment P,
 /// so code and stack segment are the program segment and offset 0x100 is the image's first byte.
 inline constexpr std::uint16_t kSegmentBack = 0xFFF0;
-inline constexpr std::uint16_t kEntryPoint = 0x0100;
+/// The program starts on the entry pair, the image's first bytes.
+inline constexpr std::uint16_t kEntryPoint = image_map::entry_pair.address;
 /// Where a relocation table would start: right after the header's named words.
 inline constexpr std::uint16_t kRelocationTable = 0x0040;
 
