@@ -70,7 +70,7 @@ TitleBytes title_bytes(std::string_view name, TitleSource title, bool translit) 
       std::string(name) + ": error: the title \"" + std::string(title.text) + "\"";
   const ImportResult converted = utf8_to_cp437(title.text, translit);
   if (!converted.errors.empty()) {
-    std::string hint = converted.without_glyph > 0
+    const std::string hint = converted.without_glyph > 0
                            ? "; use --translit, or choose another with --title"
                            : "; choose another with --title";
     return {{}, {quoted + ": " + converted.errors.front().message + hint}};
@@ -233,9 +233,10 @@ std::optional<std::string> dos_name_warning(const std::string& path) {
   short_extension.resize(std::min(short_extension.size(), kDosExtensionLength));
   if (!short_extension.empty()) shown += "." + short_extension;
 
+  // The long name's own characters that a short name may hold, the rest left out.
   std::string suggested;
-  for (const char c : short_stem) {
-    if (c != kDosReplacement && suggested.size() < kDosStemLength) suggested += c;
+  for (const char c : stem) {
+    if (dos_name_character(c) && suggested.size() < kDosStemLength) suggested += upper({&c, 1});
   }
   if (suggested.empty()) suggested = "DOCUMENT";
   suggested += ".EXE";
