@@ -549,6 +549,15 @@ TEST_F(CliTest, PackSplitsATextTooLargeIntoDocumentsThatEachLoad) {
   }
   EXPECT_EQ(run(run_unpack, {path("big-2.EXE")}).out, "~#1\r\n");
 
+  // No part is written over the input.
+  write("big-2.txt", text);
+  const Run own = run(run_pack, {path("big-2.txt"), "--split", "-o", path("big.txt")});
+  EXPECT_EQ(own.code, kExitError);
+  EXPECT_EQ(own.err, path("big-2.txt") +
+                         ": error: this part's name is the input file itself; choose another "
+                         "output name with -o\n");
+  EXPECT_EQ(read("big-2.txt"), text);
+
   // A text that fits is written as one document, as without --split.
   write("small.txt", "x\n");
   EXPECT_EQ(run(run_pack, {path("small.txt"), "--split"}).code, kExitOk);

@@ -71,8 +71,8 @@ TitleBytes title_bytes(std::string_view name, TitleSource title, bool translit) 
   const ImportResult converted = utf8_to_cp437(title.text, translit);
   if (!converted.errors.empty()) {
     const std::string hint = converted.without_glyph > 0
-                           ? "; use --translit, or choose another with --title"
-                           : "; choose another with --title";
+                                 ? "; use --translit, or choose another with --title"
+                                 : "; choose another with --title";
     return {{}, {quoted + ": " + converted.errors.front().message + hint}};
   }
   if (converted.text.size() > kTitleRowSize) {
@@ -340,8 +340,17 @@ int run_pack(std::span<const std::string_view> args, Streams& io) {
     return kExitError;
   }
   const bool parts = packed.images.size() > 1;
+  std::vector<std::string> targets;
   for (std::size_t k = 0; k < packed.images.size(); ++k) {
-    const std::string target = parts ? part_name(output, k + 1) : output;
+    targets.push_back(parts ? part_name(output, k + 1) : output);
+    if (parts && same_file(input_path, targets.back())) {
+      io.err << targets.back() << ": error: this part's name is the input file itself; choose "
+             << "another output name with -o\n";
+      return kExitError;
+    }
+  }
+  for (std::size_t k = 0; k < packed.images.size(); ++k) {
+    const std::string& target = targets[k];
     if (auto problem = write_output(target, packaged_file(packed.images[k]), io.out)) {
       io.err << (to_stdout ? std::string(kStdoutName) : target)
              << ": error: cannot write: " << *problem << "\n";
