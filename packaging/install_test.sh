@@ -3,9 +3,9 @@
 # the installed program at work on the sample document, the man page rendered without a
 # warning, and the man page and the bash completion both naming every command and every
 # option that the program's own --help lists.
-#   install_test.sh BUILD_DIR SOURCE_DIR VERSION
+#   install_test.sh CMAKE BUILD_DIR VERSION
 set -uo pipefail
-build=$1 source=$2 version=$3
+cmake=$1 build=$2 version=$3
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 failures=0
@@ -14,7 +14,7 @@ fail() {
   failures=$((failures + 1))
 }
 
-DESTDIR=$scratch/root cmake --install "$build" --prefix /usr >"$scratch/install.log" 2>&1 ||
+DESTDIR=$scratch/root "$cmake" --install "$build" --prefix /usr >"$scratch/install.log" 2>&1 ||
   { cat "$scratch/install.log" >&2; exit 1; }
 root=$scratch/root/usr
 bin=$root/bin/selfview
