@@ -236,7 +236,8 @@ struct TerminalConsole::Terminal {
         lines.push_back(line);
         line.clear();
       }
-      line += (line.empty() ? "" : " ") + word.substr(0, static_cast<std::size_t>(width));
+      if (!line.empty()) line += ' ';
+      line += word.substr(0, static_cast<std::size_t>(width));
       start = end + 1;
     }
     lines.push_back(line);
