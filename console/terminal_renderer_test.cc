@@ -99,12 +99,10 @@ std::array<Glyph, 256> utf8_glyphs() {
 // ASCII glyphs, "?" for the rest, and, with line drawing, two box-drawing bytes as the
 // alternate character set's "q" and "x".
 std::array<Glyph, 256> ascii_glyphs(bool line_drawing) {
-  std::array<Glyph, 256> table{};
-  for (int b = 0; b < 256; ++b) {
-    table[static_cast<std::size_t>(b)].bytes =
-        b >= 0x20 && b < 0x7F ? std::string(1, static_cast<char>(b)) : "?";
-  }
-  table[0].bytes = " ";
+  std::array<Glyph, 256> table{};  // every glyph "?" to begin with
+  for (std::size_t b = 0x20; b < 0x7F; ++b)
+    table[b].bytes.assign(1, static_cast<char>(b));
+  table[0].bytes.assign(1, ' ');
   if (line_drawing) {
     table[0xC4] = Glyph{"q", true};
     table[0xB3] = Glyph{"x", true};
