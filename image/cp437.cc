@@ -44,6 +44,9 @@ constexpr std::array<char16_t, 256> kGlyphs = {
 };
 // clang-format on
 
+constexpr char32_t kFirstPrintable = 0x20;
+constexpr char32_t kDelete = 0x7F;  // its glyph is the house, U+2302
+
 // (code point, byte) pairs sorted by code point, for the reverse lookup.
 constexpr auto kByCodePoint = [] {
   std::array<std::pair<char16_t, std::uint8_t>, 256> table{};
@@ -60,6 +63,9 @@ char32_t to_unicode(std::uint8_t b) {
 }
 
 std::optional<std::uint8_t> from_unicode(char32_t c) {
+  // Printable ASCII is its own glyph: nearly every character of a text, answered without the
+  // search.
+  if (c >= kFirstPrintable && c < kDelete) return static_cast<std::uint8_t>(c);
   if (c > 0xFFFF) return std::nullopt;
   const auto key = static_cast<char16_t>(c);
   const auto it = std::lower_bound(kByCodePoint.begin(), kByCodePoint.end(), key,

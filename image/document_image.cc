@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <string_view>
 
 #include "image/command_set.h"
@@ -146,6 +147,7 @@ std::optional<ImageProblem> check_text(std::span<const std::uint8_t> text) {
   if (text.empty()) return ImageProblem{2, "rule 2: the text is empty"};
   std::size_t lines = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] > kCr) continue;  // nearly every byte: neither line end
     if (text[i] == kCr && (i + 1 == text.size() || text[i + 1] != kLf)) {
       return ImageProblem{
           2, "rule 2: CR without LF at " + where(i) + ", line " + std::to_string(lines + 1)};
@@ -251,25 +253,29 @@ std::optional<ImageProblem> validate_image(std::span<const std::uint8_t> image) 
   }
   const auto text = image.subspan(kFixedPartSize, length);
   if (auto problem = check_text(text); problem && problem->rule == 2) return problem;
-  const auto lf_count = static_cast<std::uint32_t>(std::count(text.begin(), text.end(), kLf));
+  // The line ends, found with memchr: a pass over the text that checking every byte in a loop
+  // of its own would make several times as long.
+  std::vector<std::uint32_t> line_starts{0};
+  for (const std::uint8_t* at = text.data();
+       (at = static_cast<const std::uint8_t*>(
+            std::memchr(at, kLf, static_cast<std::size_t>(text.data() + text.size() - at))));) {
+    ++at;
+    line_starts.push_back(static_cast<std::uint32_t>(at - text.data()));
+  }
+  const auto lf_count = static_cast<std::uint32_t>(line_starts.size() - 1);
   if (entries != lf_count + 1) {
     return ImageProblem{4, "rule 4: line_entry_count is " + std::to_string(entries) +
                                ", but the text has " + std::to_string(lf_count) +
                                " line ends, so it must be " + std::to_string(lf_count + 1)};
   }
-  std::uint32_t expected = kTextStart;
-  std::uint32_t entry = 0;
   const std::size_t table_offset = kFixedPartSize + length;
-  for (std::size_t i = 0; i <= text.size(); ++i) {
-    if (i == 0 || text[i - 1] == kLf) {
-      expected = kTextStart + static_cast<std::uint32_t>(i);
-      const std::uint16_t stored = word_at(table_offset + 2 * entry);
-      if (stored != expected) {
-        return ImageProblem{5, "rule 5: LineTable entry " + std::to_string(entry) + " is " +
-                                   hex(stored) + ", but line " + std::to_string(entry) +
-                                   " starts at " + hex(expected)};
-      }
-      ++entry;
+  for (std::size_t entry = 0; entry < line_starts.size(); ++entry) {
+    const std::uint32_t expected = kTextStart + line_starts[entry];
+    const std::uint16_t stored = word_at(table_offset + 2 * entry);
+    if (stored != expected) {
+      return ImageProblem{5, "rule 5: LineTable entry " + std::to_string(entry) + " is " +
+                                 hex(stored) + ", but line " + std::to_string(entry) +
+                                 " starts at " + hex(expected)};
     }
   }
   return std::nullopt;

@@ -131,7 +131,7 @@ std::span<const std::uint8_t> image_of(std::span<const std::uint8_t> file) {
 FileKind file_kind(std::span<const std::uint8_t> file) {
   if (file.size() < kZeroFillStart || word_at(file, e_magic) != kMagic) return FileKind::text;
   if (file.size() >= kHeaderSize &&
-      (!validate_packaged_file(file) || carries_banner(image_of(file)))) {
+      (carries_banner(image_of(file)) || !validate_packaged_file(file))) {
     return FileKind::packaged_document;
   }
   // A program's header counts the bytes of its last page (fewer than 512) and its pages, and
