@@ -14,6 +14,9 @@
 //       starts the two in turn, COUNT times each, and reports the medians of the time from
 //       process start to the first frame and of the peak memory, and the median of the ratios
 //       pair by pair
+//   selfview_view_measure race COUNT LABEL PROGRAM [ARGS...] -- PROGRAM [ARGS...]
+//       runs the two commands in turn to their end, COUNT times each, their output thrown
+//       away, and reports the medians of their times and of the ratios pair by pair
 //
 // A RUN is MARKER DOWN PGDN QUIT PROGRAM [ARGS...]: MARKER is a text that ends the program's
 // first frame, the keys are written in C escapes ("\e[B"), QUIT ends the program.
@@ -218,6 +221,28 @@ Start measure_start(const Run& run) {
           peak};
 }
 
+// Runs argv to its end, its output thrown away; returns the milliseconds it took.
+double time_command(std::vector<char*>& argv) {
+  timespec begin{};
+  clock_gettime(CLOCK_MONOTONIC, &begin);
+  const pid_t pid = fork();
+  if (pid < 0) {
+    std::perror("fork");
+    std::exit(2);
+  }
+  if (pid == 0) {
+    std::freopen("/dev/null", "w", stdout);
+    execvp(argv[0], argv.data());
+    std::perror(argv[0]);
+    _exit(127);
+  }
+  waitpid(pid, nullptr, 0);
+  timespec end{};
+  clock_gettime(CLOCK_MONOTONIC, &end);
+  return static_cast<double>(end.tv_sec - begin.tv_sec) * 1e3 +
+         static_cast<double>(end.tv_nsec - begin.tv_nsec) / 1e6;
+}
+
 // The benchmark document as a pager with -R shows it: UTF-8, LF line ends, colour codes as
 // escape sequences, literal tildes single, bookmark markers gone.
 std::string sgr_document(const std::string& text) {
@@ -259,6 +284,8 @@ int usage() {
                "usage: selfview_view_measure document [sgr]\n"
                "       selfview_view_measure bytes LABEL RUN -- RUN\n"
                "       selfview_view_measure startup COUNT LABEL RUN -- RUN\n"
+               "       selfview_view_measure race COUNT LABEL PROGRAM [ARGS...] -- PROGRAM "
+               "[ARGS...]\n"
                "where RUN is MARKER DOWN PGDN QUIT PROGRAM [ARGS...]\n");
   return 2;
 }
@@ -325,6 +352,31 @@ int main(int argc, char** argv) {
         args[2], median(times_a), median(times_b), ratio(median(ratios), 1).c_str(), count,
         megabytes(median(peaks_a)), megabytes(median(peaks_b)),
         ratio(static_cast<double>(median(peaks_a)), static_cast<double>(median(peaks_b))).c_str());
+    return 0;
+  }
+  if (mode == "race" && args.size() > 4) {
+    const int count = std::atoi(args[1]);
+    const auto separator = std::find_if(args.begin() + 3, args.end(),
+                                        [](const char* a) { return std::strcmp(a, "--") == 0; });
+    if (count < 1 || separator == args.end() || separator == args.begin() + 3 ||
+        separator + 1 == args.end()) {
+      return usage();
+    }
+    std::vector<char*> first(args.begin() + 3, separator);
+    std::vector<char*> second(separator + 1, args.end());
+    first.push_back(nullptr);
+    second.push_back(nullptr);
+    std::vector<double> times_a;
+    std::vector<double> times_b;
+    std::vector<double> ratios;
+    for (int i = 0; i < count; ++i) {
+      times_a.push_back(time_command(first));
+      times_b.push_back(time_command(second));
+      ratios.push_back(times_a.back() / times_b.back());
+    }
+    std::printf("| %s | %.2f ms (%s %.2f ms), %s×, medians of %d interleaved runs |\n", args[2],
+                median(times_a), second[0], median(times_b), ratio(median(ratios), 1).c_str(),
+                count);
     return 0;
   }
   return usage();

@@ -7,8 +7,9 @@
 #     less -R on the same text with the colours as escape sequences;
 #   - the time from process start to the first frame and the peak memory, for the benchmark
 #     document packed and as a UTF-8 text, beside less on that text: interleaved runs, medians;
-#   - the instructions (callgrind) of pack, check and unpack --utf8 on that text, beside iconv
-#     making the same conversion, and of the viewer's start to its first frame.
+#   - the time (interleaved runs, medians) and the instructions (callgrind) of pack, check and
+#     unpack --utf8 on that text, beside iconv making the same conversion, and the instructions
+#     of the viewer's start to its first frame.
 # Usage: cli/view_measure.sh [RUNS]   (RUNS start-ups of each program, default 200)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -47,6 +48,14 @@ echo "|---|---|---|"
   "${less[@]}" "$work/bench.txt"
 "$measure" startup "$runs" "plain text" "${view[@]}" "$work/bench.txt" -- \
   "${less[@]}" "$work/bench.txt"
+
+# The file commands beside iconv making the same conversion, to their end.
+"$measure" race "$runs" "pack, time" "$selfview" pack "$work/bench.txt" -o /dev/null -- \
+  iconv -f UTF-8 -t CP437 "$work/bench.txt"
+"$measure" race "$runs" "check, time" "$selfview" check "$work/bench.txt" -- \
+  iconv -f UTF-8 -t CP437 "$work/bench.txt"
+"$measure" race "$runs" "unpack --utf8, time" "$selfview" unpack "$work/bench.exe" --utf8 -- \
+  iconv -f CP437 -t UTF-8 "$work/bench-cp437.txt"
 
 # Instructions of a whole command, as callgrind counts them.
 instructions() {

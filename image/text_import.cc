@@ -37,10 +37,13 @@ struct Decoded {
 // Decodes the UTF-8 character that starts at input[at], saying what is wrong when it is not one.
 Decoded decode_utf8(std::span<const std::uint8_t> input, std::size_t at) {
   const cp437::Utf8Char c = cp437::decode_utf8(input.subspan(at));
+  if (c.status == cp437::Utf8Status::ok) return {c.code_point, c.length, {}};
+  // Only an error names the byte: formatting it for every character would cost the import
+  // more than all the rest of its work.
   const std::string lead = hex(input[at], 2);
   switch (c.status) {
     case cp437::Utf8Status::ok:
-      return {c.code_point, c.length, {}};
+      break;
     case cp437::Utf8Status::bad_lead:
       return {0, 0, "byte " + lead + " cannot start a UTF-8 character"};
     case cp437::Utf8Status::cut_short:
@@ -296,7 +299,9 @@ ImportResult import_text(std::span<const std::uint8_t> raw, const ImportOptions&
       }
       return stop("a CR that is not followed by LF; lines must end with LF or CR LF");
     }
-    if (b == kTab || !utf8) {
+    // A tab, any byte of a code page 437 text, and printable ASCII (nearly every character of
+    // a UTF-8 text, its own glyph) are stored as they come.
+    if (b == kTab || !utf8 || (b >= ' ' && b < kDel)) {
       line.push(b, b == kTab ? ImportLine::Source::input_tab : ImportLine::Source::input);
       ++i, ++column;
       continue;
