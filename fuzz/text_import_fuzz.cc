@@ -1,7 +1,8 @@
-// Feeds arbitrary text to the import, with options taken from the first byte (literal and
-// translit among them). What it accepts
-// must be a stored text that the image builder takes, writing that text out as UTF-8 and
-// importing it again must give the same bytes, and check must read the document it makes.
+// Feeds arbitrary text to the import, with options taken from the first byte: its low four bits
+// choose code page 437, kept tabs, literal and translit, its high four bits the tab size (1 to
+// 16). What it accepts must be a stored text that the image builder takes, writing that text
+// out as UTF-8 and importing it again must give the same bytes, and check must read the
+// document it makes.
 #include <array>
 #include <cstdlib>
 #include <span>
