@@ -134,16 +134,35 @@ TEST(Check, CountsLinesUpTo9999) {
 }
 
 TEST(Check, WarnsOfAFileSizeThatStopsATextListingInTheHeader) {
-  // 199 lines of "x": a file of 4122 bytes, so e_cblp is 26, the end-of-text byte 0x1A.
-  std::string lines;
-  for (int i = 0; i < 199; ++i)
-    lines += "x\n";
-  EXPECT_EQ(check(lines).out,
-            "<stdin>: warning: the file's header holds the end-of-text byte 0x1A in e_cblp (set "
-            "by the file's size), so listing the file with TYPE stops before its banner; a "
-            "slightly longer or shorter text avoids it\n"
-            "<stdin>: 199 lines, 1 warning, 0 bookmarks\n");
-  EXPECT_EQ(check(lines + "x\n").out, "<stdin>: 200 lines, 0 warnings, 0 bookmarks\n");
+  // A text of n lines of "x" makes a file of 3127 + 5n bytes. Each size word of the header holds
+  // 0x1A for one of these n, and for its neighbour none does.
+  struct Case {
+    int lines;
+    const char* field;  ///< the word that holds 0x1A, or nothing
+  };
+  const Case cases[] = {
+      {199, "e_cblp"},       // 4122 bytes: 26 in the last page
+      {200, nullptr},        //
+      {1935, "e_cp"},        // 12802 bytes: 26 pages
+      {1934, nullptr},       // 12797 bytes: 25 pages
+      {2578, "e_minalloc"},  // 16017 bytes: 0x0C1A paragraphs more
+      {2577, nullptr},       // 16012 bytes: 0x0C1B
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lines);
+    std::string lines;
+    for (int i = 0; i < c.lines; ++i)
+      lines += "x\n";
+    const std::string summary = "<stdin>: " + std::to_string(c.lines) + " lines, " +
+                                (c.field ? "1 warning" : "0 warnings") + ", 0 bookmarks\n";
+    const std::string warning =
+        c.field ? "<stdin>: warning: the file's header holds the end-of-text byte 0x1A in " +
+                      std::string(c.field) +
+                      " (set by the file's size), so listing the file with TYPE stops before "
+                      "its banner; a slightly longer or shorter text avoids it\n"
+                : "";
+    EXPECT_EQ(check(lines).out, warning + summary);
+  }
 }
 
 TEST(Check, ReadsAPackagedDocumentLikeTheTextItHolds) {
