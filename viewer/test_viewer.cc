@@ -7,13 +7,13 @@
 #include <stdexcept>
 
 #include "console/keyboard.h"
+#include "image/screen_layout.h"
 #include "viewer/viewer_loop.h"
 
 namespace selfview::testing {
 namespace {
 
 constexpr std::size_t kTitleStart = 16;
-constexpr int kTextRows = kScreenRows - 2;
 
 std::string runs(std::uint8_t attribute, int count) {
   char out[16];
