@@ -348,7 +348,8 @@ TEST(Check, RefusesWhatItCannotRead) {
        "characters\n"},
       {"ok\n\xFF\n",
        "<stdin>:2:1: error: invalid UTF-8: byte 0xFF cannot start a UTF-8 character; "
-       "if the text is in code page 437, use --cp437\n"},
+       "if the text is in code page 437, use --cp437; if in another 8-bit code page such as "
+       "Latin-1, convert it to UTF-8 first (iconv -f LATIN1 -t UTF-8)\n"},
       {"", "<stdin>:1:1: error: the text is empty; a packaged document needs at least one line\n"},
   };
   for (const Case& c : cases) {

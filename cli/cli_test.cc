@@ -344,7 +344,8 @@ TEST_F(CliTest, PackRefusesBadInputsAndLeavesTheOldOutputAlone) {
       {"a\xFF",
        {},
        ":1:2: error: invalid UTF-8: byte 0xFF cannot start a UTF-8 character; if the "
-       "text is in code page 437, use --cp437"},
+       "text is in code page 437, use --cp437; if in another 8-bit code page such as Latin-1, "
+       "convert it to UTF-8 first (iconv -f LATIN1 -t UTF-8)"},
       {"\xE2\x82\xAC \xC5\x99",
        {},
        ":1:1: error: U+20AC (\xE2\x82\xAC) has no glyph in code page 437\n" + path("in.txt") +
@@ -620,7 +621,9 @@ TEST_F(CliTest, CommandsSayWhatAFileIs) {
        {path("doc.EXE"), "--text"},
        kExitError,
        path("doc.EXE") + ":1:13: error: invalid UTF-8: byte 0xFF cannot start a UTF-8 "
-                         "character; if the text is in code page 437, use --cp437\n"},
+                         "character; if the text is in code page 437, use --cp437; if in another "
+                         "8-bit code page such as Latin-1, convert it to UTF-8 first (iconv -f "
+                         "LATIN1 -t UTF-8)\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args[0]);

@@ -25,6 +25,11 @@ constexpr std::uint8_t kTab = 0x09;
 constexpr std::uint8_t kDel = 0x7F;
 constexpr char32_t kByteOrderMark = 0xFEFF;
 constexpr std::uint8_t kUnknown = '?';
+// What to do with a text that is no UTF-8: the 8-bit texts people have are mostly code page 437
+// or Latin-1.
+constexpr std::string_view kNotUtf8Hint =
+    "; if the text is in code page 437, use --cp437; if in another 8-bit code page such as "
+    "Latin-1, convert it to UTF-8 first (iconv -f LATIN1 -t UTF-8)";
 
 // One decoded character: its code point and how many input bytes it took, or a message when the
 // bytes at this place are not valid UTF-8.
@@ -308,7 +313,7 @@ ImportResult import_text(std::span<const std::uint8_t> raw, const ImportOptions&
     }
     const Decoded d = decode_utf8(input, i);
     if (!d.error.empty()) {
-      return stop("invalid UTF-8: " + d.error + "; if the text is in code page 437, use --cp437");
+      return stop("invalid UTF-8: " + d.error + std::string(kNotUtf8Hint));
     }
     std::optional<std::uint8_t> stored;
     if (auto why = unstorable(d.code_point, stored)) {

@@ -125,7 +125,10 @@ TEST(ImportText, RefusesBadInputsAndSaysWhere) {
     ImportOptions options = {};
   };
   const std::string cr = "a CR that is not followed by LF; lines must end with LF or CR LF";
-  const std::string hint = "; if the text is in code page 437, use --cp437";
+  const std::string hint =
+      "; if the text is in code page 437, use --cp437; if in another 8-bit "
+      "code page such as Latin-1, convert it to UTF-8 first (iconv -f "
+      "LATIN1 -t UTF-8)";
   const Case cases[] = {
       {"", 1, 1, "the text is empty; a packaged document needs at least one line"},
       {"\xEF\xBB\xBF", 1, 1, "the text is empty; a packaged document needs at least one line"},
@@ -188,7 +191,8 @@ TEST(ImportText, ListsEveryCharacterWithoutAGlyphUpToALimit) {
   EXPECT_EQ(r.errors[20].line, 3u);
   EXPECT_EQ(r.errors[20].message,
             "invalid UTF-8: byte 0xFF cannot start a UTF-8 character; if the text is in code "
-            "page 437, use --cp437");
+            "page 437, use --cp437; if in another 8-bit code page such as Latin-1, convert it "
+            "to UTF-8 first (iconv -f LATIN1 -t UTF-8)");
 }
 
 TEST(ImportText, TranslitNamesEveryReplacement) {
