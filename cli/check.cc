@@ -366,13 +366,7 @@ CheckReport check_document(std::span<const std::uint8_t> image, const CheckOptio
 }
 
 int run_check(std::span<const std::string_view> args, Streams& io) {
-  static constexpr Arguments::Option kOptions[] = {{"help", 'h', OptionValue::none},
-                                                   kTextOptions[0],
-                                                   kTextOptions[1],
-                                                   kTextOptions[2],
-                                                   kTextOptions[3],
-                                                   kTextOptions[4],
-                                                   kTextOptions[5]};
+  static constexpr auto kOptions = with_text_options({{"help", 'h', OptionValue::none}});
   static const std::string help =
       std::string(kHelp) + std::string(kTextOptionsHelp) + std::string(kHelpEnd);
   const Arguments arguments(args, kOptions);

@@ -269,16 +269,10 @@ TextArguments text_arguments(const Arguments& arguments) {
 }
 
 int run_pack(std::span<const std::string_view> args, Streams& io) {
-  static constexpr Arguments::Option kOptions[] = {{"output", 'o', OptionValue::required},
-                                                   {"title", 0, OptionValue::required},
-                                                   {"split", 0, OptionValue::none},
-                                                   {"help", 'h', OptionValue::none},
-                                                   kTextOptions[0],
-                                                   kTextOptions[1],
-                                                   kTextOptions[2],
-                                                   kTextOptions[3],
-                                                   kTextOptions[4],
-                                                   kTextOptions[5]};
+  static constexpr auto kOptions = with_text_options({{"output", 'o', OptionValue::required},
+                                                      {"title", 0, OptionValue::required},
+                                                      {"split", 0, OptionValue::none},
+                                                      {"help", 'h', OptionValue::none}});
   static const std::string help =
       std::string(kHelpStart) + std::string(kTextOptionsHelp) + std::string(kHelpEnd);
   const Arguments arguments(args, kOptions);

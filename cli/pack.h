@@ -2,8 +2,11 @@
 // when it is too large for one, several.
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <optional>
 #include <span>
 #include <string>
@@ -81,6 +84,16 @@ inline constexpr Arguments::Option kTextOptions[] = {
     {"cp437", 0, OptionValue::none},     {"tab-size", 0, OptionValue::required},
     {"keep-tabs", 0, OptionValue::none}, {"literal", 0, OptionValue::none},
     {"translit", 0, OptionValue::none},  {"text", 0, OptionValue::none}};
+
+/// A command's own options followed by the text options: the table its Arguments read.
+template <std::size_t N>
+constexpr std::array<Arguments::Option, N + std::size(kTextOptions)> with_text_options(
+    const Arguments::Option (&own)[N]) {
+  std::array<Arguments::Option, N + std::size(kTextOptions)> all{};
+  std::copy(std::begin(own), std::end(own), all.begin());
+  std::copy(std::begin(kTextOptions), std::end(kTextOptions), all.begin() + N);
+  return all;
+}
 
 /// The help lines of the text options, shared by every command that takes them.
 inline constexpr std::string_view kTextOptionsHelp =

@@ -185,18 +185,12 @@ int show(ProgramSegment& segment, const std::string& path, bool verbose, Streams
 }  // namespace
 
 int run_view(std::span<const std::string_view> args, Streams& io) {
-  static constexpr Arguments::Option kOptions[] = {{"dump", 0, OptionValue::optional},
-                                                   {"keys", 0, OptionValue::required},
-                                                   {"png", 0, OptionValue::required},
-                                                   {"verbose", 'v', OptionValue::none},
-                                                   {"help", 'h', OptionValue::none},
-                                                   {"title", 0, OptionValue::required},
-                                                   kTextOptions[0],
-                                                   kTextOptions[1],
-                                                   kTextOptions[2],
-                                                   kTextOptions[3],
-                                                   kTextOptions[4],
-                                                   kTextOptions[5]};
+  static constexpr auto kOptions = with_text_options({{"dump", 0, OptionValue::optional},
+                                                      {"keys", 0, OptionValue::required},
+                                                      {"png", 0, OptionValue::required},
+                                                      {"verbose", 'v', OptionValue::none},
+                                                      {"help", 'h', OptionValue::none},
+                                                      {"title", 0, OptionValue::required}});
   static const std::string help =
       std::string(kHelp) + std::string(kTextOptionsHelp) + std::string(kHelpEnd);
   const Arguments arguments(args, kOptions);
