@@ -202,7 +202,14 @@ void store_line(const ImportLine& line, const ImportOptions& options, TextSink& 
   const auto step = static_cast<std::size_t>(options.tab_size);
   std::size_t column = 0;
   for (std::size_t i = 0; i < line.bytes.size();) {
-    const bool tilde = line.bytes[i] == kTilde;
+    const std::uint8_t b = line.bytes[i];
+    // Nearly every byte: no markup, no tab, shown as itself.
+    if (b != kTilde && b != kCr && b != kLf && line.source[i] != ImportLine::Source::input_tab) {
+      out.append(b);
+      ++column, ++i;
+      continue;
+    }
+    const bool tilde = b == kTilde;
     // A tilde that shows: one a replacement gave, every tilde of a literal text, and one that a
     // replacement follows, since in the input a character without markup meaning followed it.
     if (tilde && (line.replaced(i) || options.literal || line.replaced(i + 1))) {
@@ -416,7 +423,17 @@ std::vector<std::uint8_t> name_to_cp437(std::string_view name, std::size_t max_l
 
 std::string cp437_to_utf8(std::span<const std::uint8_t> bytes) {
   std::string out;
+  out.reserve(bytes.size());
   for (std::size_t i = 0; i < bytes.size(); ++i) {
+    // Printable ASCII, its own glyph, goes out a run at a time.
+    std::size_t run = i;
+    while (run < bytes.size() && bytes[run] >= ' ' && bytes[run] < kDel)
+      ++run;
+    if (run > i) {
+      out.append(reinterpret_cast<const char*>(bytes.data() + i), run - i);
+      i = run - 1;
+      continue;
+    }
     if (bytes[i] == kCr && i + 1 < bytes.size() && bytes[i + 1] == kLf) {
       out += '\n';
       ++i;
