@@ -172,8 +172,11 @@ LineMarkup read_markup(std::span<const std::uint8_t> line, const CheckOptions& o
     }
     const Markup piece = classify_markup(line, i);
     const bool at_line_end = i + piece.taken == line.size();
-    const std::string bytes(line.begin() + static_cast<long>(i),
-                            line.begin() + static_cast<long>(i + piece.taken));
+    // The piece as written, for the warnings that quote it.
+    const auto bytes = [&] {
+      return std::string(line.begin() + static_cast<long>(i),
+                         line.begin() + static_cast<long>(i + piece.taken));
+    };
     switch (piece.kind) {
       case MarkupKind::stray_tilde:
         m.warnings.emplace_back(i, at_line_end ? "this tilde at the end of the line opens no "
@@ -198,18 +201,18 @@ LineMarkup read_markup(std::span<const std::uint8_t> line, const CheckOptions& o
           m.warnings.emplace_back(i,
                                   "this bookmark marker stands inside a word, where a tilde is "
                                   "likely meant to show: it hides \"" +
-                                      bytes + "\"; " + std::string(kLiteralHint));
+                                      bytes() + "\"; " + std::string(kLiteralHint));
         }
         m.markers.emplace_back(i, piece.value);
         break;
       case MarkupKind::colour_code:
         if (inside_word(i + piece.taken)) {
-          m.warnings.emplace_back(i, "colour code " + bytes +
+          m.warnings.emplace_back(i, "colour code " + bytes() +
                                          " stands inside a word or a version number, where a "
                                          "tilde is likely meant to show: it hides \"" +
-                                         bytes + "\" and colours the text after it; " +
+                                         bytes() + "\" and colours the text after it; " +
                                          std::string(kLiteralHint));
-        } else if (auto w = colour_warning(piece.value >> 4, piece.value & 0xF, bytes);
+        } else if (auto w = colour_warning(piece.value >> 4, piece.value & 0xF, bytes());
                    !w.empty()) {
           m.warnings.emplace_back(i, std::move(w));
         }
