@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "console/terminal_colours.h"
+#include "console/terminfo.h"
 #include "image/cp437.h"
 
 namespace selfview {
@@ -484,6 +485,24 @@ TEST(TerminalRenderer, SendsADownAsAScrollTheNewLineAndTheChangedDigit) {
     if (digit == "3") {
       EXPECT_EQ(sent, "\x1b[A\n\r\x1b[37mnext\x1b[25;74H\x1b[97m3\t");
     }
+  }
+}
+
+// Old terminals' entries ask for delays ("$<5>") that a terminal today does not need and would
+// show as text; every other "$" stays.
+TEST(Terminfo, FillsInParametersAndDropsPadding) {
+  struct Case {
+    const char* capability;
+    const char* sent;
+  };
+  const Case cases[] = {
+      {"\x1b[%i%p1%d;%p2%dH$<5>", "\x1b[2;3H"},
+      {"\x1b[1m$<2*/>", "\x1b[1m"},
+      {"$<1.5>\x1b[K", "\x1b[K"},
+      {"$5 $<x> $<>", "$5 $<x> $<>"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(terminfo_parameters(c.capability, 1, 2), c.sent) << c.capability;
   }
 }
 

@@ -3,15 +3,34 @@
 #include <term.h>
 
 #include <algorithm>
+#include <string_view>
 
 namespace selfview {
 namespace {
+
+// s without its padding: "$<5>", "$<2*/>" and the like ask for a delay that only a terminal on
+// a slow serial line needs; sent as they stand, they would show as text.
+std::string without_padding(std::string_view s) {
+  std::string out;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if (s.substr(i, 2) == "$<") {
+      const std::size_t end = s.find('>', i);
+      if (end != std::string_view::npos && s.find_first_not_of("0123456789.*/", i + 2) == end &&
+          end > i + 2) {
+        i = end;
+        continue;
+      }
+    }
+    out += s[i];
+  }
+  return out;
+}
 
 // A terminfo string, or empty where the terminal has none.
 std::string capability(const char* name) {
   const char* s = tigetstr(name);
   if (s == nullptr || s == reinterpret_cast<char*>(-1)) return {};
-  return s;
+  return without_padding(s);
 }
 
 TerminalCapabilities read_capabilities() {
@@ -72,7 +91,7 @@ void release_terminfo() {
 std::string terminfo_parameters(const std::string& capability, int a, int b) {
   if (capability.empty()) return {};
   const char* s = tiparm(capability.c_str(), a, b);
-  return s == nullptr ? std::string() : std::string(s);
+  return s == nullptr ? std::string() : without_padding(s);
 }
 
 }  // namespace selfview
