@@ -4,9 +4,9 @@
 //   selfview_emu_fuzz [--seconds N] [--keys N] [--seed S]
 //
 // Exit code 0 when every scenario agreed, 1 on a difference, 2 on a bad command line.
+#include <charconv>
 #include <chrono>
 #include <cstdint>
-#include <cstdlib>
 #include <iostream>
 #include <random>
 #include <string>
@@ -23,11 +23,22 @@ constexpr std::string_view kUsage =
     "  (default 60) have passed or a difference turns up. --keys sets the script length\n"
     "  (default 200), --seed the first seed (default: a fresh one).\n";
 
-bool number_argument(int argc, char** argv, int& i, std::uint64_t& value) {
+// The largest --seconds and --keys: eleven days and a million keys, far beyond any run, and
+// small enough that the deadline and the script length cannot overflow.
+constexpr std::uint64_t kMaxSeconds = 1'000'000;
+constexpr std::uint64_t kMaxKeys = 1'000'000;
+
+// Takes the next argument as a decimal number from 0 to max; false for anything else.
+bool number_argument(int argc, char** argv, int& i, std::uint64_t& value, std::uint64_t max) {
   if (i + 1 >= argc) return false;
-  char* end = nullptr;
-  value = std::strtoull(argv[++i], &end, 10);
-  return end != nullptr && *end == '\0';
+  const std::string_view text = argv[++i];
+  std::uint64_t parsed = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), parsed);
+  if (ec != std::errc{} || end != text.data() + text.size() || text.empty() || parsed > max) {
+    return false;
+  }
+  value = parsed;
+  return true;
 }
 
 }  // namespace
@@ -39,9 +50,9 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     bool ok = false;
-    if (arg == "--seconds") ok = number_argument(argc, argv, i, seconds);
-    if (arg == "--keys") ok = number_argument(argc, argv, i, length);
-    if (arg == "--seed") ok = number_argument(argc, argv, i, seed);
+    if (arg == "--seconds") ok = number_argument(argc, argv, i, seconds, kMaxSeconds);
+    if (arg == "--keys") ok = number_argument(argc, argv, i, length, kMaxKeys);
+    if (arg == "--seed") ok = number_argument(argc, argv, i, seed, UINT32_MAX);
     if (arg == "--help") {
       std::cout << kUsage;
       return 0;
