@@ -1,5 +1,6 @@
 ; Screen drawing: the title row, the page with its markup, the status row. Every cell goes out
-; through the BIOS one at a time (put_cell); video memory is never touched.
+; through the BIOS one at a time, a cursor move and a one-cell write; video memory is never
+; touched.
 
         cpu     8086
 
@@ -37,11 +38,15 @@ draw_status:
 ;   Clobbers:  AX, BX, CX, DL, SI.
 draw_frame_row:
         mov     dl, 0
-        mov     bl, FRAME_ATTRIBUTE
+        mov     bx, FRAME_ATTRIBUTE     ; BH = page 0
+        mov     cx, ONE_CELL
 .cell:
+        mov     ah, SET_CURSOR
+        int     VIDEO
         lodsb
-        call    put_cell
-        inc     dl
+        mov     ah, WRITE_CHAR_ATTR
+        int     VIDEO
+        inc     dx                      ; DL < 80: no carry into the row
         cmp     dl, SCREEN_COLUMNS
         jb      .cell
         ret
@@ -83,74 +88,89 @@ draw_page:
         ret
 
 ; draw_page_line: draws line BX on row draw_row, shifted by column_offset: that many raw bytes
-; are passed over first, markup and all; a line that ends among them leaves its row unwritten.
+; are passed over first, markup and all; a line that ends among them, or right after them,
+; leaves its row unwritten. The LineTable gives the line's length, so nothing is read to skip.
 ;   Call with: BX = an existing line index.
-;   Clobbers:  AX, BX, CX, DX, SI.
+;   Clobbers:  AX, BX, CX, DX, SI, DI.
 draw_page_line:
         call    line_start
-        mov     cx, [column_offset]
-        jcxz    draw_line
-.skip:
-        lodsb
-        cmp     al, CR
-        je      .none
-        cmp     al, LF
-        je      .none
-        loop    .skip
+        sub     di, si
+        sub     di, LINE_END_LENGTH     ; DI = bytes before the CR
+        mov     cx, [column_offset]     ; counts bytes: unsigned
+        cmp     cx, di
+        jae     .none
+        add     si, cx
         jmp     draw_line
 .none:
         ret
 
-; line_start: the first byte of a line, from the LineTable.
-;   Call with: BX = a line index, from 0 to line_entry_count - 1 (the end marker).
-;   Returns:   SI = its address.
+; line_start: the first byte of a line and of the line after it, from the LineTable.
+;   Call with: BX = an existing line index, from 0 to line_entry_count - 2.
+;   Returns:   SI = its first byte; DI = the next line's first byte, or the end marker (the
+;              address just past the text) after the last line.
 line_start:
-        mov     si, bx
-        shl     si, 1
-        add     si, [line_table]
-        mov     si, [si]
+        mov     di, bx
+        shl     di, 1
+        add     di, [line_table]
+        mov     si, [di]
+        mov     di, [di + 2]
         ret
 
 ; draw_line: draws text from SI on row draw_row from column 0, interpreting markup, until a
 ; line end or 80 shown characters. A colour code changes current_attribute for all that
 ; follows; a bookmark marker shows nothing; a doubled tilde shows one; any other tilde shows.
+; The cell calls are made here rather than through put_cell, with BX (page 0, the attribute)
+; and CX (one cell) set once for the line: the BIOS keeps them, as it keeps DX and SI.
 ;   Call with: SI = a position in a line.
 ;   Clobbers:  AX, BX, CX, DX, SI.
 draw_line:
         mov     dh, [draw_row]
         mov     dl, 0                   ; DL = column = characters shown so far
-.next:
+        mov     bl, [current_attribute] ; BL follows current_attribute
+        mov     bh, 0
+        mov     cx, ONE_CELL
+.cell:
+        mov     ah, SET_CURSOR
+        int     VIDEO
+.read:                                  ; the cursor stands on column DL
         lodsb
         cmp     al, CR
-        je      .done
-        cmp     al, LF
-        je      .done
+        jbe     .control                ; CR and LF lie below every byte but the control bytes
         cmp     al, TILDE
-        jne     .show
+        je      .tilde
+.show:
+        mov     ah, WRITE_CHAR_ATTR
+        int     VIDEO
+        inc     dx                      ; DL < 80: no carry into the row
+        cmp     dl, SCREEN_COLUMNS
+        jb      .cell
+        ret
+.control:
+        je      .done                   ; CR
+        cmp     al, LF
+        jne     .show                   ; any other control byte shows as its glyph
+.done:
+        ret
+.tilde:
         mov     al, [si]                ; look at the byte after the tilde
         cmp     al, TILDE
-        je      .take
+        je      .literal
         cmp     al, NUMBER_SIGN
         je      .bookmark
         call    hex_value
         mov     al, TILDE
         jc      .show                   ; no markup: the tilde shows
         call    parse_colour_code       ; with one digit only nothing is taken: the digit
-        jmp     .next                   ; shows next, only the tilde is lost
+        mov     bl, [current_attribute] ; shows next, only the tilde is lost
+        mov     cl, ONE_CELL            ; CH is still 0
+        jmp     .read
 .bookmark:
         inc     si                      ; the number sign and the name byte, whatever it is
-.take:
         inc     si
-        cmp     al, NUMBER_SIGN
-        je      .next
-.show:
-        mov     bl, [current_attribute]
-        call    put_cell
-        inc     dl
-        cmp     dl, SCREEN_COLUMNS
-        jb      .next
-.done:
-        ret
+        jmp     .read
+.literal:
+        inc     si                      ; AL = the tilde that shows
+        jmp     .show
 
 ; parse_colour_code: reads a colour code's two hexadecimal digits at SI.
 ;   Call with: SI = a position in the text.

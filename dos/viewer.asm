@@ -32,8 +32,10 @@
 ; Conventions: handlers are entered by a jump from the dispatch table and leave by a jump to
 ; the loop entry they name (home_entry, full_redraw, status_redraw, key_wait), so the loop's
 ; stack never grows; routines are called and return. CF set means "not found" or "refused".
-; DF stays clear throughout. Some BIOSes lose BP in a scroll (INT 10h 06h/07h, or a teletype
-; write that scrolls), so BP never holds a value across one.
+; DF stays clear throughout. A BIOS call keeps every register that it returns nothing in, so
+; the cell loops set BX and CX once and keep DX and SI across their calls; but some BIOSes
+; lose BP in a scroll (INT 10h 06h/07h, or a teletype write that scrolls), so BP never holds a
+; value across one.
 
         cpu     8086
 %include "image_map.inc"
@@ -51,6 +53,7 @@
 ; the steps (SIDEWAYS_STEP, LARGEST_COLUMN_OFFSET, PAGE_STEP).
 
 %define BLANK           ' '
+%define LINE_END_LENGTH 2               ; the CR LF that ends every line of the text
 
 ; ---- BIOS and DOS functions (in AH) -----------------------------------------------------
 ; The PC's own numbers. The emulator that runs this code in the tests knows them on its own,
