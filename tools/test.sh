@@ -11,7 +11,10 @@
 #   JOBS=N tools/test.sh    (default: every processor)
 set -uo pipefail
 cd "$(dirname "$0")/.."
-tools/setup.sh build test bench fuzz || exit 1
+if ! tools/setup.sh build test bench fuzz; then
+  echo "tests: 0 passed, 1 failed"
+  exit 1
+fi
 
 jobs=${JOBS:-$(nproc)}
 logs=build-logs
