@@ -57,8 +57,10 @@ TEST(Arguments, SplitOptionsFromOperandsAndSayWhatIsWrong) {
   };
   for (const Case& c : cases) {
     std::string trace;
-    for (const std::string_view a : c.args)
-      trace += " " + std::string(a);
+    for (const std::string_view a : c.args) {
+      trace += ' ';
+      trace += a;
+    }
     SCOPED_TRACE(trace);
     const Arguments arguments(c.args, kOptions);
     EXPECT_EQ(arguments.error(), c.error);

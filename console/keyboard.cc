@@ -181,7 +181,12 @@ std::string key_name(Keystroke key) {
       key_for_char(static_cast<char>(key.char_code)) == key) {
     return std::string("'") + static_cast<char>(key.char_code) + "'";
   }
-  return "{" + hex(key.scan_code, 2) + "," + hex(key.char_code, 2) + "}";
+  std::string pair = "{";  // appended, as above
+  pair += hex(key.scan_code, 2);
+  pair += ',';
+  pair += hex(key.char_code, 2);
+  pair += '}';
+  return pair;
 }
 
 }  // namespace selfview::keyboard
