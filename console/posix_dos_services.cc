@@ -1,6 +1,7 @@
 #include "console/posix_dos_services.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -25,8 +26,10 @@ constexpr std::uint8_t kReadOnly = 0;
 constexpr std::uint8_t kWriteOnly = 1;
 constexpr std::uint8_t kReadWrite = 2;
 constexpr const char* kSpooler = "lp";
-/// How long closing a printer waits for the spooler to take the job, and how often it looks.
-constexpr std::chrono::seconds kSpoolerWait{5};
+/// The longest that an output is waited for: the spooler to take the job when the printer is
+/// closed, or a reader that has stopped taking the text. Then it is given up on.
+constexpr std::chrono::seconds kLongestWait{5};
+/// How often the wait for the spooler looks whether it has ended.
 constexpr timespec kSpoolerPoll{0, 10'000'000};
 
 enum class Device { none, lpt1, lpt2, nul };
@@ -162,7 +165,6 @@ std::optional<FileHandle> PosixDosServices::open_path(std::string_view name, int
   const int fd = open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, kNewFileMode);
   if (fd < 0 && errno == ENXIO) return refuse(name, "no process reads from it");
   if (fd < 0) return refuse(name, std::strerror(errno));
-  if (waiting_ == Waiting::allowed) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   return add({fd, -1, {path, true, 0, 0, {}}});
 }
 
@@ -205,32 +207,46 @@ std::uint16_t PosixDosServices::write_file(FileHandle handle, std::span<const st
   Output& out = it->second;
   out.record.bytes_asked += bytes.size();
   std::size_t done = out.fd < 0 ? bytes.size() : 0;
-  const int no_wait = waiting_ == Waiting::never ? MSG_DONTWAIT : 0;
+  const auto fail = [&](std::string why) {
+    if (out.record.failure.empty()) out.record.failure = std::move(why);
+  };
+  // Every output is written without blocking; a reader that takes nothing more is waited for
+  // in poll, at most kLongestWait at a time, and with Waiting::never not at all.
   while (done < bytes.size()) {
     const ssize_t n = out.pid >= 0 ? send(out.fd, bytes.data() + done, bytes.size() - done,
-                                          MSG_NOSIGNAL | no_wait)
+                                          MSG_NOSIGNAL | MSG_DONTWAIT)
                                    : write(out.fd, bytes.data() + done, bytes.size() - done);
+    if (n > 0) {
+      done += static_cast<std::size_t>(n);
+      continue;
+    }
     if (n < 0 && errno == EINTR) {
       if (while_waiting_) while_waiting_();
       continue;
     }
-    if (n <= 0) {
-      if (out.record.failure.empty()) {
-        out.record.failure = n == 0 ? "nothing more was taken"
-                             : errno == EAGAIN || errno == EWOULDBLOCK
-                                 ? "its reader took no more without waiting"
-                                 : std::strerror(errno);
-      }
+    if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) {
+      fail(n == 0 ? "nothing more was taken" : std::strerror(errno));
       break;
     }
-    done += static_cast<std::size_t>(n);
+    if (waiting_ == Waiting::never) {
+      fail("its reader took no more without waiting");
+      break;
+    }
+    pollfd writable{out.fd, POLLOUT, 0};
+    const int ready =
+        poll(&writable, 1, static_cast<int>(std::chrono::milliseconds(kLongestWait).count()));
+    if (ready < 0 && errno == EINTR && while_waiting_) while_waiting_();
+    if (ready == 0) {
+      fail("its reader took nothing more for " + std::to_string(kLongestWait.count()) + " seconds");
+      break;
+    }
   }
   out.record.bytes_written += done;
   return static_cast<std::uint16_t>(done);
 }
 
 void PosixDosServices::wait_for_spooler(Output& out) {
-  const auto deadline = std::chrono::steady_clock::now() + kSpoolerWait;
+  const auto deadline = std::chrono::steady_clock::now() + kLongestWait;
   while (true) {
     int status = 0;
     const pid_t ended = waitpid(out.pid, &status, WNOHANG);
@@ -248,7 +264,7 @@ void PosixDosServices::wait_for_spooler(Output& out) {
     if (while_waiting_) while_waiting_();
     if (std::chrono::steady_clock::now() >= deadline) {
       out.record.failure = "the print spooler lp had not finished after " +
-                           std::to_string(kSpoolerWait.count()) + " seconds; it was left to go on";
+                           std::to_string(kLongestWait.count()) + " seconds; it was left to go on";
       return;
     }
     nanosleep(&kSpoolerPoll, nullptr);

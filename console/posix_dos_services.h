@@ -52,8 +52,8 @@ class PosixDosServices : public DosServices {
   /// Opens an existing file without shortening it (access mode 0 read, 1 write, 2 both), so a
   /// write starts at its first byte; or opens the device. A pipe is opened for writing only.
   std::optional<FileHandle> open_file(std::string_view name, std::uint8_t access_mode) override;
-  /// Writes all the bytes unless the file or spooler fails (or, with Waiting::never, would make
-  /// it wait); returns the count written.
+  /// Writes all the bytes unless the file or spooler fails, or its reader takes nothing more
+  /// for a few seconds (with Waiting::never: at once); returns the count written.
   std::uint16_t write_file(FileHandle handle, std::span<const std::uint8_t> bytes) override;
   /// Closes the file; for a printer, ends the spooler's input and waits (for a few seconds at
   /// most) for it to take the job.

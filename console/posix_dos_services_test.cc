@@ -1,5 +1,6 @@
 #include "console/posix_dos_services.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -237,12 +238,28 @@ TEST_F(PosixDos, AWaitOnTheSpoolerEndsOnASignalOrAfterAFewSeconds) {
             "after 5 seconds; it was left to go on\n");
 }
 
-TEST_F(PosixDos, APipeThatNoProcessReadsFailsAtOnce) {
+// A pipe without a reader fails at once; one whose reader stops taking the text is given up on
+// after a few seconds.
+TEST_F(PosixDos, APipeWithoutAReaderFailsAndAStalledOneIsGivenUpOn) {
   ASSERT_EQ(::mkfifo("pipe", 0600), 0);
   PosixDosServices dos(console_);
   EXPECT_FALSE(write_as_viewer(dos, "pipe", kText));
+
+  const int reader = ::open("pipe", O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  const int page = ::fcntl(reader, F_SETPIPE_SZ, 4096);
+  ASSERT_GT(page, 0);
+  const std::string text(static_cast<std::size_t>(page) + 100, 'x');
+  const auto handle = dos.create_file("pipe");
+  ASSERT_TRUE(handle);
+  EXPECT_EQ(dos.write_file(*handle, bytes_of(text)), page);
+  dos.close_file(*handle);
+  ::close(reader);
   EXPECT_EQ(write_report(dos.writes(), true),
-            "selfview: T to pipe: cannot create or open it: no process reads from it\n");
+            "selfview: T to pipe: cannot create or open it: no process reads from it\n"
+            "selfview: T to pipe: wrote " +
+                std::to_string(page) + " of " + std::to_string(text.size()) +
+                " bytes: its reader took nothing more for 5 seconds\n");
 }
 
 TEST_F(PosixDos, DisplayStringIsTeletypeOutputUpToTheDollar) {
