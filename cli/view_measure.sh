@@ -11,6 +11,7 @@
 #     unpack --utf8 on that text, beside iconv making the same conversion, and the instructions
 #     of the viewer's start to its first frame.
 # Usage: cli/view_measure.sh [RUNS]   (RUNS start-ups of each program, default 200)
+#   SELFVIEW=PROGRAM cli/view_measure.sh   measures that selfview (another build, an older one)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${1:-200}
@@ -19,7 +20,7 @@ tools/setup.sh build bench measure
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j 6 --target selfview selfview_view_measure >/dev/null
 measure=build/cli/selfview_view_measure
-selfview=$PWD/build/selfview
+selfview=${SELFVIEW:-$PWD/build/selfview}
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
