@@ -161,6 +161,10 @@ struct ImportLine {
     bytes.push_back(b);
     source.push_back(from);
   }
+  void push_input(std::span<const std::uint8_t> run) {
+    bytes.insert(bytes.end(), run.begin(), run.end());
+    source.insert(source.end(), run.size(), Source::input);
+  }
   bool replaced(std::size_t i) const {
     return i < source.size() && source[i] == Source::replacement;
   }
@@ -178,6 +182,10 @@ class TextSink {
   void append(std::uint8_t b) {
     if (fits(1)) text_.push_back(b);
     ++size_;
+  }
+  void append(std::span<const std::uint8_t> run) {
+    if (fits(run.size())) text_.insert(text_.end(), run.begin(), run.end());
+    size_ += run.size();
   }
   void append_blanks(std::size_t count) {
     if (fits(count)) text_.insert(text_.end(), count, ' ');
@@ -202,14 +210,21 @@ void store_line(const ImportLine& line, const ImportOptions& options, TextSink& 
   const auto step = static_cast<std::size_t>(options.tab_size);
   std::size_t column = 0;
   for (std::size_t i = 0; i < line.bytes.size();) {
-    const std::uint8_t b = line.bytes[i];
-    // Nearly every byte: no markup, no tab, shown as itself.
-    if (b != kTilde && b != kCr && b != kLf && line.source[i] != ImportLine::Source::input_tab) {
-      out.append(b);
-      ++column, ++i;
+    // Nearly every byte: no markup, no tab, shown as itself; such a run is stored at once.
+    const auto plain = [&](std::size_t k) {
+      const std::uint8_t b = line.bytes[k];
+      return b != kTilde && b != kCr && b != kLf && line.source[k] != ImportLine::Source::input_tab;
+    };
+    if (plain(i)) {
+      std::size_t end = i + 1;
+      while (end < line.bytes.size() && plain(end))
+        ++end;
+      out.append(std::span(line.bytes).subspan(i, end - i));
+      column += end - i;
+      i = end;
       continue;
     }
-    const bool tilde = b == kTilde;
+    const bool tilde = line.bytes[i] == kTilde;
     // A tilde that shows: one a replacement gave, every tilde of a literal text, and one that a
     // replacement follows, since in the input a character without markup meaning followed it.
     if (tilde && (line.replaced(i) || options.literal || line.replaced(i + 1))) {
@@ -311,9 +326,18 @@ ImportResult import_text(std::span<const std::uint8_t> raw, const ImportOptions&
       }
       return stop("a CR that is not followed by LF; lines must end with LF or CR LF");
     }
-    // A tab, any byte of a code page 437 text, and printable ASCII (nearly every character of
-    // a UTF-8 text, its own glyph) are stored as they come.
-    if (b == kTab || !utf8 || (b >= ' ' && b < kDel)) {
+    // Printable ASCII (nearly every character of a text, its own glyph), a tab, and any byte
+    // of a code page 437 text are stored as they come; a run of ASCII at once.
+    if (b >= ' ' && b < kDel) {
+      std::size_t end = i + 1;
+      while (end < input.size() && input[end] >= ' ' && input[end] < kDel)
+        ++end;
+      line.push_input(input.subspan(i, end - i));
+      column += end - i;
+      i = end;
+      continue;
+    }
+    if (b == kTab || !utf8) {
       line.push(b, b == kTab ? ImportLine::Source::input_tab : ImportLine::Source::input);
       ++i, ++column;
       continue;
