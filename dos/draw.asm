@@ -202,7 +202,7 @@ hex_value:
         cmp     al, 10
         cmc                             ; CF clear for 0 to 9, set for every other byte
         jnc     .done                   ; a decimal digit
-        or      al, 'a' - 'A'           ; "A"-"F" less "0" (0x11-0x16) become "a"-"f" less "0"
+        or      al, CASE_BIT            ; "A"-"F" less "0" (0x11-0x16) become "a"-"f" less "0"
                                         ; (0x31-0x36), which they keep; no other byte lands there
         sub     al, 'a' - '0'           ; "a"-"f" become 0 to 5
         cmp     al, 6

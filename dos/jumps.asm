@@ -88,23 +88,24 @@ jump_to_bookmark:
 .done:
         jmp     full_redraw
 
-; scan_bookmark: finds a bookmark marker (tilde, number sign, name) named AH in a line from SI
-; on. A doubled tilde opens nothing; colour codes are passed over as plain bytes.
-;   Call with: SI = a position in a line, AH = the name looked for.
-;   Returns:   CF clear, SI = the marker's tilde; CF set when the line holds none.
+; scan_bookmark: finds a bookmark marker (tilde, number sign, name) named AH in a range of
+; lines. A doubled tilde opens nothing; colour codes are passed over as plain bytes; a CR ends
+; whatever markup it meets, and the range ends with the LF after a CR.
+;   Call with: SI = the first byte, DI = the byte after the range, AH = the name looked for.
+;   Returns:   CF clear, SI = the marker's tilde; CF set when the range holds none.
 ;   Clobbers:  AL, SI.
 scan_bookmark:
         lodsb
 .byte:
         cmp     al, CR
-        je      .not_found
+        je      .line_end
         cmp     al, TILDE
         jne     scan_bookmark
         lodsb                           ; after a tilde
         cmp     al, TILDE
         je      scan_bookmark           ; a literal tilde: the second one opens nothing
         cmp     al, CR
-        je      .not_found
+        je      .line_end
         cmp     al, NUMBER_SIGN
         jne     scan_bookmark
         lodsb                           ; after a tilde and a number sign
@@ -113,6 +114,9 @@ scan_bookmark:
         sub     si, 3
         clc
         ret
-.not_found:
+.line_end:
+        inc     si                      ; past the LF
+        cmp     si, di
+        jb      scan_bookmark
         stc
         ret

@@ -59,117 +59,147 @@ show_found:
 search_done:
         jmp     full_redraw
 
-; search_lines: runs a line test on the lines in search order: line s from byte b (when that
-; byte lies at or before its CR), the lines after it to the last, then line 0 up to line s
-; from their first bytes. The end marker is never examined. b counts bytes from the line's
-; start as an unsigned number, as the page drawing's sideways skip does, so a view shifted by
-; 32768 bytes or more of a very long line still goes on from one byte after its top left.
-;   Call with: BX = s (0 to line_entry_count - 1), DX = b, BP = the line test,
+; search_lines: runs a range test over the text in search order: line s from byte b (when that
+; byte lies at or before its CR) on to the end of the text, then from the text's start up to
+; the end of line s; the LineTable then names the line of the place found. A test that reads
+; the bytes of a range in order finds what a line test run on each line in turn would, since
+; every line ends with CR LF and no search text or marker reaches across a CR. The end marker
+; and the LineTable are never read as text. b counts bytes from the line's start as an unsigned
+; number, as the page drawing's sideways skip does, so a view shifted by 32768 bytes or more of
+; a very long line still goes on from one byte after its top left.
+;   Call with: BX = s (0 to line_entry_count - 1), DX = b, BP = the range test,
 ;              AH = the test's argument (the bookmark digit).
 ;   Returns:   CF clear: BX = the line found, SI = the test's position; CF set: none.
-;   Clobbers:  AL, CX, DX, SI, DI.
-; A line test takes SI = a position in a line and AH, keeps AH, BX and BP, and returns CF
-; clear with a position in SI when it succeeds; it may clobber AL, CX, DX, SI and DI.
+;   Clobbers:  AX, CX, DX, DI.
+; A range test takes SI = the first byte of a range, DI = the byte after it (a line's start or
+; the end of the text, above SI) and AH; keeps AH and BP, and returns CF clear with a position
+; in SI when it succeeds; it may clobber AL, BX, CX, DX and DI.
 search_lines:
         mov     cx, [line_entry_count]
         dec     cx
         dec     cx                      ; CX = last line
         cmp     bx, cx
         jle     .start_line
-        mov     bx, cx                  ; past the last line: the order starts at line 0
-        jmp     .others
+        mov     bx, cx                  ; past the last line: the order starts at line 0,
+        mov     dx, -1                  ; with nothing of the last line before it
 .start_line:
-        call    line_start
-        mov     di, si
-        push    cx
-        mov     al, CR
-        mov     cx, -1
-        repne   scasb
-        sub     di, si                  ; DI = offset of the line's CR + 1
-        cmp     dx, di
-        cmc
-        jc      .beyond_cr              ; byte b lies past the CR: no match in line s
-        add     si, dx                  ; SI = byte b of line s
-        call    bp
-.beyond_cr:
-        pop     cx
-        jnc     .found
-.others:
+        call    line_start              ; SI = line s, DI = the line after it
+        mov     cx, di
+        sub     cx, si                  ; CX = bytes of line s, its CR LF included
+        dec     cx                      ; CX = where its LF lies
+        cmp     dx, cx
+        jb      .from_b                 ; byte b at or before the CR
         mov     dx, cx
-        inc     dx                      ; DX = lines still to examine: every line once more
-.next_line:
+        inc     dx                      ; past the CR: go on from the next line
+.from_b:
+        add     si, dx
+        push    di                      ; where the wrap-around ends
+        mov     di, [line_table]        ; the end of the text
+        call    .test_range
+        pop     di
+        jnc     .locate                 ; in line s or after it
+        mov     si, text_start
+        call    .test_range
+        jc      .done
+        xor     bx, bx                  ; in line 0 or after it
+.locate:                                ; the last line that starts at or before SI
+        mov     ax, si
+        mov     di, bx
+        shl     di, 1
+        add     di, [line_table]
+        inc     di
+        inc     di                      ; DI = the entry of line BX + 1
+.later:
+        scasw                           ; does line BX + 1 start after the place?
+        jb      .found
         inc     bx
-        cmp     bx, cx
-        jle     .examine
-        xor     bx, bx                  ; wrap around to line 0
-.examine:
-        call    line_start
-        push    cx
-        push    dx
-        call    bp
-        pop     dx
-        pop     cx
-        jnc     .found
-        dec     dx
-        jnz     .next_line
-        stc
+        jmp     .later
 .found:
+        clc
+.done:
+        ret
+; .test_range: the test on SI up to DI, unless that range is empty (CF set then); keeps BX.
+.test_range:
+        cmp     si, di
+        cmc                             ; CF set for an empty range: none there
+        jc      .done
+        push    bx
+        call    bp
+        pop     bx
         ret
 
-; match_in_line: whether the search text stands in the line from SI on, comparing the line's
+; match_in_line: whether the search text stands in a range of lines, comparing the text's
 ; bytes folded to capitals with search_length bytes of search_field (the first alone when
-; search_length is 0 or 1); overlapping places are tried. Only the line's bytes are folded,
-; so a first byte "a" to "z" in the field matches nothing.
-;   Call with: SI = a position in a line.
-;   Returns:   CF clear when found, CF set when not.
-;   Clobbers:  AL, CX, DX, SI, DI.
+; search_length is 0 or 1); overlapping places are tried. Only the text's bytes are folded,
+; so a first byte "a" to "z" in the field matches nothing. The first byte is looked for two
+; bytes at a time: a capital is matched by both of its cases at once, with the case bit set
+; in the byte looked for and in each byte read.
+;   Call with: SI = the first byte, DI = the byte after the range.
+;   Returns:   CF clear, SI = where the text starts; CF set when it is not in the range.
+;   Clobbers:  AX, BX, CX, DX, DI.
 match_in_line:
         mov     dl, [search_field + 1]  ; DL = the text's first byte
-        mov     dh, dl                  ; DH = the other byte that folds to it, if any
-        cmp     dl, 'z'
-        ja      .scan
+        xor     bx, bx                  ; BX = the bits set in each byte read: none
         cmp     dl, 'a'
-        jae     .not_found              ; a small letter: no folded byte is one
-        cmp     dl, 'Z'
-        ja      .scan
+        jae     .small_or_above
         cmp     dl, 'A'
         jb      .scan
-        or      dh, 'a' - 'A'           ; a capital: its small letter folds to it too
-.scan:                                  ; the byte that folds to the text's first byte
+        cmp     dl, 'Z'
+        ja      .scan
+        mov     bx, CASE_BIT << 8 | CASE_BIT ; a capital: either case of it
+        or      dl, bl
+        jmp     .scan
+.small_or_above:
+        cmp     dl, 'z'
+        jbe     .not_found              ; a small letter: no folded byte is one
+.scan:                                  ; SI = where to go on, at or before DI
+        mov     cx, di
+        sub     cx, si
+        shr     cx, 1                   ; CX = pairs of bytes; CF = one byte first
+        jnc     .pairs
         lodsb
-        cmp     al, CR
-        je      .not_found
+        or      ax, bx
         cmp     al, dl
         je      .first
-        cmp     al, dh
-        jne     .scan
-.first:
+.pairs:
+        jcxz    .not_found
+.pair:
+        lodsw
+        or      ax, bx
+        cmp     al, dl
+        je      .first_of_pair
+        cmp     ah, dl
+        loopne  .pair
+        je      .first                  ; the second byte of the last pair read
+.not_found:
+        stc
+        ret
+.first_of_pair:
+        dec     si
+.first:                                 ; SI = the byte after one that folds to the first
         mov     cx, [search_length]
         dec     cx                      ; CX = bytes still to compare
         jle     .found                  ; a text of one byte (or none stored yet)
         push    si
+        push    di
         mov     di, search_field + 2
-.compare:
+.compare:                               ; a CR never matches: the field holds none
         lodsb
-        cmp     al, CR
-        je      .too_short
         call    fold_case
         cmp     al, [di]
         jne     .retry
         inc     di
         loop    .compare
+        pop     di
         pop     si
 .found:
+        dec     si
         clc
         ret
 .retry:
+        pop     di
         pop     si                      ; go on after the byte that matched the first
         jmp     .scan
-.too_short:
-        pop     si                      ; the rest of the line cannot hold the text
-.not_found:
-        stc
-        ret
 
 ; fold_case: "a" to "z" become "A" to "Z"; every other byte stays.
 ;   Call with: AL = a byte.  Returns: AL folded.
@@ -178,6 +208,6 @@ fold_case:
         jb      .done
         cmp     al, 'z'
         ja      .done
-        sub     al, 'a' - 'A'
+        sub     al, CASE_BIT
 .done:
         ret

@@ -54,6 +54,7 @@
 
 %define BLANK           ' '
 %define LINE_END_LENGTH 2               ; the CR LF that ends every line of the text
+%define CASE_BIT        ('a' - 'A')     ; set in a small ASCII letter, clear in its capital
 
 ; ---- BIOS and DOS functions (in AH) -----------------------------------------------------
 ; The PC's own numbers. The emulator that runs this code in the tests knows them on its own,

@@ -114,6 +114,22 @@ std::string bookmarks() {
   return join(lines);
 }
 
+/// Search texts and markers at the edges of lines: a text cut by a line end, a line that ends
+/// in the first part of a text, overlapping places, markup openers at a line's end, and a match
+/// in the last bytes of the text.
+std::string search_edges() {
+  std::vector<std::string> lines(32, "filler");
+  lines[0] = "needl";
+  lines[1] = "e begins this line";
+  lines[2] = "xxAB";
+  lines[3] = "xAAAB";
+  lines[4] = "ends in a tilde ~";
+  lines[5] = "ends in a marker opener ~#";
+  lines[20] = "~#1 needle";
+  lines[31] = "the last needle";
+  return join(lines);
+}
+
 std::string control_bytes() {
   std::string all;
   for (int c = 0; c < 256; ++c) {
@@ -161,6 +177,7 @@ std::vector<Document> corpus_documents() {
       {"40 lines", numbered(40)},
       {"100 lines", numbered(100)},
       {"bookmarks", bookmarks()},
+      {"search edges", search_edges()},
       {"control bytes", control_bytes()},
       {"a line past 32767 bytes", very_long_line()},
       {"one line", "x\r\n"},
@@ -206,6 +223,9 @@ std::vector<Script> corpus_scripts() {
        "f N E E D L E Right Right Left Left Left Enter Alt+C Esc"},
       {"find from a shifted view",
        "Right Right F l i n e Enter Right Right Right C F Home Enter End F 1 Enter Esc"},
+      {"find at the edges of lines",
+       "F n e e d l e Enter C C C F a b c Enter F a a b Enter F x x a b Enter F ~ Enter C C "
+       "F ~ # Enter C F1 F1 C N 3 2 Enter C C F e Enter C N 3 2 Enter F1 Esc"},
       {"the line editor",
        "F a b c d Home x Left Left x Ins y Left z Del Right Right Right Backspace Backspace Tab "
        "End Left Left Ins w End Enter F Ins Del Del Enter F Esc "
