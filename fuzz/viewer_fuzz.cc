@@ -9,9 +9,7 @@
 #include <vector>
 
 #include "cli/check.h"
-#include "console/memory_console.h"
-#include "console/memory_dos_services.h"
-#include "core/viewer.h"
+#include "core/memory_viewer.h"
 #include "dos/code_region.h"
 #include "fuzz/fuzz_keys.h"
 #include "image/document_image.h"
@@ -70,23 +68,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (validate_image(image)) std::abort();
 
   const cli::CheckReport report = cli::check_document(image);
-  ProgramSegment segment;
+  MemoryViewer w;
+  ProgramSegment& segment = *w.segment;
   segment.load_image(image);
   if (report.lines != static_cast<std::size_t>(segment.line_count())) std::abort();
 
   const ProgramSegment loaded = segment;
-  MemoryConsole console(keys);
-  MemoryDosServices dos(console);
-  dos.add_device(kPrinter);
-  Viewer viewer{segment, console, dos};
+  w.console.push_keys(keys);
+  w.dos.add_device(kPrinter);
   try {
-    viewer_loop(viewer);
+    viewer_loop(w.viewer);
   } catch (const NoKeyLeft&) {
   }
   for (std::size_t a = 0; a < ProgramSegment::kSize; ++a) {
     const auto address = static_cast<Address>(a);
     if (segment.byte(address) != loaded.byte(address) && !writable(address)) std::abort();
   }
+  const MemoryDosServices& dos = w.dos;
   if (dos.open_handles() != 0) std::abort();
   const auto text = std::span(image).subspan(image_map::kFixedPartSize, loaded.text_length());
   const auto printed = *dos.contents(kPrinter);
