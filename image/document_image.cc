@@ -145,20 +145,29 @@ std::optional<ImageProblem> check_trusted_fixed_data(std::span<const std::uint8_
 
 std::optional<ImageProblem> check_text(std::span<const std::uint8_t> text) {
   if (text.empty()) return ImageProblem{2, "rule 2: the text is empty"};
+  // Line by line, each end and each CR found with memchr: the first byte that breaks the rule
+  // is a CR anywhere but just before an LF, or an LF without a CR before it.
   std::size_t lines = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] > kCr) continue;  // nearly every byte: neither line end
-    if (text[i] == kCr && (i + 1 == text.size() || text[i + 1] != kLf)) {
-      return ImageProblem{
-          2, "rule 2: CR without LF at " + where(i) + ", line " + std::to_string(lines + 1)};
-    }
-    if (text[i] == kLf) {
-      if (i == 0 || text[i - 1] != kCr) {
+  const std::uint8_t* const data = text.data();
+  for (std::size_t start = 0;;) {
+    const auto* lf =
+        static_cast<const std::uint8_t*>(std::memchr(data + start, kLf, text.size() - start));
+    const std::size_t end = lf ? static_cast<std::size_t>(lf - data) : text.size();
+    if (const auto* cr =
+            static_cast<const std::uint8_t*>(std::memchr(data + start, kCr, end - start))) {
+      const auto at = static_cast<std::size_t>(cr - data);
+      if (!lf || at + 1 != end) {
         return ImageProblem{
-            2, "rule 2: LF without CR at " + where(i) + ", line " + std::to_string(lines + 1)};
+            2, "rule 2: CR without LF at " + where(at) + ", line " + std::to_string(lines + 1)};
       }
-      ++lines;
     }
+    if (!lf) break;
+    if (end == 0 || data[end - 1] != kCr) {
+      return ImageProblem{
+          2, "rule 2: LF without CR at " + where(end) + ", line " + std::to_string(lines + 1)};
+    }
+    ++lines;
+    start = end + 1;
   }
   if (text.back() != kLf) {
     return ImageProblem{2, "rule 2: the last line (line " + std::to_string(lines + 1) +

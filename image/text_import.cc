@@ -178,7 +178,10 @@ struct ImportLine {
 // input costs no more memory than a text that fits and still learns its full size.
 class TextSink {
  public:
-  explicit TextSink(std::size_t limit) : limit_(limit) {}
+  // Room for `expected` bytes is taken at once, so that the text is not copied as it grows.
+  TextSink(std::size_t limit, std::size_t expected) : limit_(limit) {
+    text_.reserve(std::min(limit, expected));
+  }
   void append(std::uint8_t b) {
     if (fits(1)) text_.push_back(b);
     ++size_;
@@ -288,7 +291,8 @@ ImportResult import_text(std::span<const std::uint8_t> raw, const ImportOptions&
   }
   ImportResult result;
   std::optional<Transliterator> transliterator;
-  TextSink text(options.whole ? kMaxWholeTextSize : kMaxImageSize);
+  // A line end grows by its CR; a tab or a tilde of a literal text may grow more.
+  TextSink text(options.whole ? kMaxWholeTextSize : kMaxImageSize, input.size() + input.size() / 8);
   ImportLine line;
   std::size_t line_number = 1;
   std::size_t column = 1;
