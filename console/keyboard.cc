@@ -6,10 +6,13 @@
 #include <string>
 #include <utility>
 
+#include "image/cp437.h"
 #include "image/hex.h"
 
 namespace selfview::keyboard {
 namespace {
+
+constexpr char32_t kFirstNonAscii = 0x80;
 
 // US layout: for each printable ASCII character, its key's scan code and whether it needs Shift.
 struct CharKey {
@@ -127,6 +130,13 @@ std::optional<Keystroke> key_for_char(char c) {
     return Keystroke{lower->scan_code, static_cast<std::uint8_t>(c)};
   }
   return std::nullopt;
+}
+
+std::optional<Keystroke> key_for_glyph(char32_t c) {
+  if (c < kFirstNonAscii) return key_for_char(static_cast<char>(c));
+  const auto byte = cp437::from_unicode(c);
+  if (!byte || *byte < kFirstNonAscii) return std::nullopt;
+  return Keystroke{0, *byte};
 }
 
 std::optional<Keystroke> key_by_name(std::string_view name) {

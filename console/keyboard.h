@@ -37,6 +37,11 @@ constexpr Keystroke function_key(int n) {
 /// or nothing for other bytes.
 std::optional<Keystroke> key_for_char(char c);
 
+/// The key that types code point c: key_for_char's for printable ASCII; for a code page 437
+/// glyph above 0x7F, scan code 0 with its byte, as the PC gives a character without a key of its
+/// own (typed on the keypad with Alt); nothing for any other.
+std::optional<Keystroke> key_for_glyph(char32_t c);
+
 /// One key by name: a single printable character; Left Right Up Down Home End PgUp PgDn Ins
 /// Del Esc Enter Backspace Tab Space F1 ... F10; each optionally behind Shift+, Ctrl+ or Alt+.
 std::optional<Keystroke> key_by_name(std::string_view name);

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "console/dos_device.h"
+
 extern char** environ;
 
 namespace selfview {
@@ -32,34 +34,13 @@ constexpr std::chrono::seconds kLongestWait{5};
 /// How often the wait for the spooler looks whether it has ended.
 constexpr timespec kSpoolerPoll{0, 10'000'000};
 
-enum class Device { none, lpt1, lpt2, nul };
-
-bool same_letters(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    const char c = (a[i] >= 'a' && a[i] <= 'z') ? static_cast<char>(a[i] - 'a' + 'A') : a[i];
-    if (c != b[i]) return false;
-  }
-  return true;
-}
-
-// Which DOS device a name stands for: LPT1, LPT2, PRN or NUL in any case, one trailing colon
-// allowed.
-Device device_of(std::string_view name) {
-  if (name.ends_with(':')) name.remove_suffix(1);
-  if (same_letters(name, "LPT1") || same_letters(name, "PRN")) return Device::lpt1;
-  if (same_letters(name, "LPT2")) return Device::lpt2;
-  if (same_letters(name, "NUL")) return Device::nul;
-  return Device::none;
-}
-
 // The destination a printer device prints on: the variable's value, or "" for the spooler's
 // default destination. Nothing when the device is not connected.
-std::optional<std::string> destination_of(Device device) {
-  const char* const variable = device == Device::lpt1 ? "SELFVIEW_LPT1" : "SELFVIEW_LPT2";
+std::optional<std::string> destination_of(DosDevice device) {
+  const char* const variable = device == DosDevice::lpt1 ? "SELFVIEW_LPT1" : "SELFVIEW_LPT2";
   const char* value = std::getenv(variable);
   if (value != nullptr && *value != '\0') return std::string(value);
-  if (device == Device::lpt1) return std::string();
+  if (device == DosDevice::lpt1) return std::string();
   return std::nullopt;
 }
 
@@ -140,8 +121,8 @@ void PosixDosServices::record_refusal(std::string_view name, std::string why) {
 }
 
 std::optional<FileHandle> PosixDosServices::open_device(std::string_view name) {
-  const Device device = device_of(name);
-  if (device == Device::nul) return add({-1, -1, {std::string(name), true, 0, 0, {}}});
+  const DosDevice device = dos_device(name);
+  if (device == DosDevice::nul) return add({-1, -1, {std::string(name), true, 0, 0, {}}});
   const auto destination = destination_of(device);
   if (!destination) {
     return refuse(name, "LPT2 is not connected: SELFVIEW_LPT2 names no printer destination");
@@ -153,7 +134,7 @@ std::optional<FileHandle> PosixDosServices::open_device(std::string_view name) {
 }
 
 std::optional<FileHandle> PosixDosServices::open_path(std::string_view name, int flags) {
-  if (device_of(name) != Device::none) return open_device(name);
+  if (dos_device(name) != DosDevice::none) return open_device(name);
   if (name.find('\0') != std::string_view::npos) return refuse(name, "the name holds a NUL byte");
   const std::string path(name);
   // A pipe opened for reading and writing never waits for a reader and keeps what is written

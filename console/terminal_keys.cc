@@ -218,9 +218,7 @@ Match match_utf8(std::string_view s) {
       cp437::decode_utf8(std::span(reinterpret_cast<const std::uint8_t*>(s.data()), s.size()));
   if (c.status == cp437::Utf8Status::cut_short) return kNeedMore;
   if (c.status != cp437::Utf8Status::ok) return key_of(c.length, std::nullopt);
-  const auto byte = cp437::from_unicode(c.code_point);
-  if (!byte || *byte < 0x80) return key_of(c.length, std::nullopt);
-  return key_of(c.length, Keystroke{0, *byte});
+  return key_of(c.length, keyboard::key_for_glyph(c.code_point));
 }
 
 Match match(std::string_view s) {
