@@ -8,6 +8,7 @@
 
 #include "cli/check.h"
 #include "cli/command.h"
+#include "cli/html.h"
 #include "cli/pack.h"
 #include "cli/unpack.h"
 #include "cli/view.h"
@@ -21,6 +22,7 @@ constexpr Command kCommands[] = {
     {"unpack", "write the text or the title stored in a packaged document", run_unpack},
     {"check", "report what would surprise a reader of a document or a text", run_check},
     {"view", "show a packaged document or a text full-screen in the terminal", run_view},
+    {"html", "write a web page that shows a document with the same viewer", run_html},
 };
 
 void print_help(std::ostream& out) {

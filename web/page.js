@@ -1,0 +1,363 @@
+// The page around the viewer core. It does only what a PC would do around the DOS program:
+// draws the text screen's cells with the glyphs of code page 437, turns the browser's key events
+// into the keyboard's (scan code, character code) pairs, and carries out the writes of the T
+// command. Every rule of the viewer itself runs in the core (web/web_viewer.cc).
+//
+// `font` (the glyphs and the text each byte shows as) and `createViewer` (the core's factory)
+// are put inline before this script by web/make_page.cc.
+'use strict';
+(() => {
+  const kColumns = 80;
+  const kRows = 25;
+  const kCellWidth = 8;
+  const kCellHeight = 16;
+  const kWidth = kColumns * kCellWidth;
+  const kHeight = kRows * kCellHeight;
+  const kNoKey = -1;
+  // The VGA's 16 text colours, 0xRRGGBB, in PC order; brown is dark yellow with half its green.
+  const kPalette = [
+    0x000000, 0x0000aa, 0x00aa00, 0x00aaaa, 0xaa0000, 0xaa00aa, 0xaa5500, 0xaaaaaa,
+    0x555555, 0x5555ff, 0x55ff55, 0x55ffff, 0xff5555, 0xff55ff, 0xffff55, 0xffffff,
+  ];
+  // The VGA at 70 frames a second turns blinking text on and off every 16 frames and the
+  // cursor every 8; its cursor covers rows 13 and 14 of the cell, in the cell's foreground.
+  const kTextBlinkMs = 16000 / 70;
+  const kCursorBlinkMs = 8000 / 70;
+  const kCursorRows = [13, 14];
+  const kBlinkBit = 0x80;
+  // Browser key names and the names the core knows them by (those of `selfview view --keys`).
+  const kKeyNames = {
+    ArrowLeft: 'Left', ArrowRight: 'Right', ArrowUp: 'Up', ArrowDown: 'Down', Home: 'Home',
+    End: 'End', PageUp: 'PgUp', PageDown: 'PgDn', Insert: 'Ins', Delete: 'Del', Escape: 'Esc',
+    Enter: 'Enter', Backspace: 'Backspace', Tab: 'Tab', F1: 'F1', F2: 'F2', F3: 'F3', F4: 'F4',
+    F5: 'F5', F6: 'F6', F7: 'F7', F8: 'F8', F9: 'F9', F10: 'F10',
+  };
+  // Keys whose character is the same with Shift: the PC gives the unshifted pair.
+  const kShiftAlike = new Set(['Esc', 'Enter', 'Backspace']);
+
+  const $ = (id) => document.getElementById(id);
+  const screenBox = $('screen');
+  const canvas = $('pixels');
+  const textLayer = $('text');
+  const message = $('message');
+  const picker = $('picker');
+  // The packaged file that `selfview html` put into the page, in base64; empty on the reader page.
+  const storedDocument = () => $('document').textContent.trim();
+  const context = canvas.getContext('2d', {alpha: false});
+  const image = context.createImageData(kWidth, kHeight);
+  const pixels = new Uint32Array(image.data.buffer);
+  const glyphs = Uint8Array.from(atob(font.glyphs), (c) => c.charCodeAt(0));
+  // Canvas pixels are bytes R, G, B, A in memory; as little-endian words, A B G R.
+  const colours = kPalette.map((rgb) =>
+    (0xff000000 | (rgb & 0xff) << 16 | (rgb & 0xff00) | (rgb >> 16)) >>> 0);
+
+  // What the core last showed, and what the page has painted of it.
+  let video = new Uint8Array(2 * kColumns * kRows);
+  let cursor = {row: 0, column: 0};
+  let lines = [];
+  let textOn = true;
+  let cursorOn = true;
+  let blinking = true;
+  let framePending = false;
+  let firstFrameMs = null;
+  // The run that keys go to: a fresh core instance for each document opened.
+  let session = null;
+  let openedBytes = null;
+  const idleWaiters = [];
+  const latencies = [];
+
+  function paint() {
+    framePending = false;
+    for (let row = 0; row < kRows; ++row) {
+      for (let column = 0; column < kColumns; ++column) {
+        const at = 2 * (row * kColumns + column);
+        const attribute = video[at + 1];
+        const back = colours[(attribute >> 4) & 7];
+        const fore = !textOn && attribute & kBlinkBit ? back : colours[attribute & 15];
+        const glyph = video[at] * kCellHeight;
+        let p = row * kCellHeight * kWidth + column * kCellWidth;
+        for (let y = 0; y < kCellHeight; ++y, p += kWidth) {
+          let bits = glyphs[glyph + y];
+          if (cursorOn && row === cursor.row && column === cursor.column && kCursorRows.includes(y)) {
+            bits = 0xff;
+          }
+          for (let x = 0; x < kCellWidth; ++x) pixels[p + x] = bits & (0x80 >> x) ? fore : back;
+        }
+      }
+    }
+    context.putImageData(image, 0, 0);
+    const text = [];
+    for (let row = 0; row < kRows; ++row) {
+      let line = '';
+      for (let column = 0; column < kColumns; ++column) {
+        line += font.text[video[2 * (row * kColumns + column)]];
+      }
+      text.push(line.replace(/ +$/, ''));
+    }
+    if (text.join('\n') !== lines.join('\n')) textLayer.textContent = text.join('\n');
+    lines = text;
+  }
+
+  function requestPaint() {
+    if (framePending) return;
+    framePending = true;
+    requestAnimationFrame(() => {
+      paint();
+      const now = performance.now();
+      if (firstFrameMs === null) firstFrameMs = now;
+      if (session && session.keyStamp !== null && session.waiting) {
+        latencies.push(now - session.keyStamp);
+        session.keyStamp = null;
+      }
+      settle();
+    });
+  }
+
+  // Blinking text and the cursor change the picture on their own clock, as on the PC.
+  setInterval(() => { cursorOn = !cursorOn || !blinking; requestPaint(); }, kCursorBlinkMs);
+  setInterval(() => { textOn = !textOn || !blinking; requestPaint(); }, kTextBlinkMs);
+
+  // The screen is drawn at a whole multiple of 8 x 16 device pixels a cell, as large as fits.
+  function fit() {
+    const ratio = window.devicePixelRatio || 1;
+    const room = Math.min((window.innerWidth - 16) * ratio / kWidth,
+                          (window.innerHeight - 120) * ratio / kHeight);
+    const scale = Math.max(1, Math.floor(room));
+    const width = kWidth * scale / ratio;
+    const height = kHeight * scale / ratio;
+    canvas.style.width = `${width}px`;
+    canvas.style.height = `${height}px`;
+    // The text lies over the pixels, invisible, so that it can be selected where it shows.
+    const cellHeight = height / kRows;
+    textLayer.style.font = `${cellHeight * 0.8}px monospace`;
+    textLayer.style.lineHeight = `${cellHeight}px`;
+    const saved = textLayer.textContent;
+    textLayer.style.transform = 'none';
+    textLayer.textContent = 'M'.repeat(kColumns);
+    const natural = textLayer.getBoundingClientRect().width;
+    textLayer.textContent = saved;
+    textLayer.style.transform = `scaleX(${width / natural})`;
+  }
+  window.addEventListener('resize', fit);
+
+  // Resolves every wait for the page to settle: the core waits for a key with none queued and
+  // its screen is painted, or it has ended, or the document was refused.
+  function settle() {
+    const settled = !session || session.finished ||
+                    (session.waiting && session.queue.length === 0 && !framePending);
+    if (settled) idleWaiters.splice(0).forEach((resolve) => resolve());
+  }
+
+  function say(text) {
+    message.textContent = text;
+  }
+
+  // One run of the core on one packaged file. The core calls these methods as Module.page.
+  class Session {
+    constructor() {
+      this.queue = [];
+      this.wake = null;
+      this.waiting = false;
+      this.finished = false;  // refused, or ended by Esc
+      this.exited = false;    // ended by Esc
+      this.keyStamp = null;
+    }
+
+    press(key, stamp) {
+      if (this.finished || key === kNoKey) return;
+      if (this.wake) {
+        const wake = this.wake;
+        this.wake = null;
+        this.waiting = false;
+        this.keyStamp = stamp;
+        wake(key);
+      } else {
+        this.queue.push(key);
+      }
+    }
+
+    takeKey() {
+      return this.queue.length ? this.queue.shift() : kNoKey;
+    }
+
+    waitKey() {
+      return new Promise((resolve) => {
+        this.wake = resolve;
+        this.waiting = true;
+        settle();
+      });
+    }
+
+    present(cells, row, column) {
+      if (this !== session) return;
+      video = cells;
+      cursor = {row, column};
+      requestPaint();
+    }
+
+    download(name, bytes) {
+      const link = document.createElement('a');
+      link.href = URL.createObjectURL(new Blob([bytes], {type: 'application/octet-stream'}));
+      link.download = name;
+      link.click();
+      setTimeout(() => URL.revokeObjectURL(link.href), 60000);
+    }
+
+    // A printer gets the bytes as they are: the page prints each as its glyph, and the line ends
+    // (CR LF, or a lone CR or LF) as line ends.
+    print(bytes) {
+      let text = '';
+      for (let i = 0; i < bytes.length; ++i) {
+        const b = bytes[i];
+        if (b === 0x0d && bytes[i + 1] === 0x0a) continue;
+        text += b === 0x0d || b === 0x0a ? '\n' : font.text[b];
+      }
+      $('print-copy').textContent = text;
+      window.print();
+    }
+
+    refuse(reason) {
+      this.finished = true;
+      say(`This file cannot be shown: it is ${reason}.`);
+      screenBox.hidden = true;
+      picker.hidden = storedDocument() !== '';
+      settle();
+    }
+
+    ended() {
+      this.finished = true;
+      this.exited = true;
+      say('The viewer has ended. Press Enter to read the document again.');
+      settle();
+    }
+  }
+
+  async function open(bytes) {
+    openedBytes = bytes;
+    session = new Session();
+    const own = session;
+    say('');
+    screenBox.hidden = false;
+    picker.hidden = true;
+    fit();
+    screenBox.focus();
+    const core = await createViewer({page: own});
+    const at = core._malloc(bytes.length);
+    core.HEAPU8.set(bytes, at);
+    await core.ccall('selfview_run', null, ['number', 'number'], [at, bytes.length], {async: true});
+  }
+
+  // The keystroke that the core gives a key name, or a code point of a typed character. An
+  // instance that runs no viewer answers: one that waits for a key must not be called into, as
+  // its suspended frames lie on its stack.
+  let keyCore = null;
+  function coreKey(name) {
+    return keyCore ? keyCore.ccall('selfview_key', 'number', ['string'], [name]) : kNoKey;
+  }
+  function glyphKey(code) {
+    return keyCore ? keyCore._selfview_glyph_key(code) : kNoKey;
+  }
+
+  // The keystroke of a browser key event, or kNoKey for one the viewer has no use for (which
+  // the browser then keeps: F11, F12, Ctrl+Shift+I ...). AltGr types a character, so it counts
+  // as no modifier.
+  function keystroke(event) {
+    const altGraph = event.getModifierState && event.getModifierState('AltGraph');
+    const ctrl = event.ctrlKey && !altGraph;
+    const alt = event.altKey && !altGraph;
+    const named = kKeyNames[event.key];
+    if (named) {
+      const shift = event.shiftKey && !kShiftAlike.has(named);
+      return coreKey((alt ? 'Alt+' : ctrl ? 'Ctrl+' : shift ? 'Shift+' : '') + named);
+    }
+    const characters = [...event.key];
+    if (characters.length !== 1) return kNoKey;  // Shift, Dead, Unidentified ...
+    const code = event.key.codePointAt(0);
+    if (code < 0x80) return coreKey((alt ? 'Alt+' : ctrl ? 'Ctrl+' : '') + event.key);
+    return ctrl || alt ? kNoKey : glyphKey(code);
+  }
+
+  function selectionInScreen() {
+    const selection = window.getSelection();
+    return selection && !selection.isCollapsed && textLayer.contains(selection.anchorNode);
+  }
+
+  function onKey(event) {
+    if (!session || event.isComposing) return;
+    if (session.finished) {
+      if (session.exited && event.key === 'Enter') {
+        event.preventDefault();
+        open(openedBytes);
+      }
+      return;
+    }
+    // With text selected, the browser's Ctrl+C copies it; otherwise Ctrl+C is the viewer's C.
+    if (event.ctrlKey && event.key === 'c' && selectionInScreen()) return;
+    const key = keystroke(event);
+    if (key === kNoKey) return;
+    event.preventDefault();
+    session.press(key, event.timeStamp);
+  }
+  screenBox.addEventListener('keydown', onKey);
+
+  // The bar of on-page keys, for a touch screen. A press goes to the viewer without taking the
+  // focus from the screen; "Type" brings up the touch keyboard for a prompt's text.
+  const keyBar = $('keys');
+  const typing = $('typing');
+  if (window.matchMedia('(any-pointer: coarse)').matches) keyBar.classList.add('shown');
+  for (const button of keyBar.querySelectorAll('button[data-key]')) {
+    button.addEventListener('pointerdown', (event) => {
+      event.preventDefault();
+      if (session) session.press(coreKey(button.dataset.key), event.timeStamp);
+      screenBox.focus();
+    });
+  }
+  $('type').addEventListener('pointerdown', (event) => {
+    event.preventDefault();
+    typing.focus();
+  });
+  typing.addEventListener('keydown', onKey);
+  typing.addEventListener('input', (event) => {
+    for (const character of event.data || '') {
+      if (session) session.press(glyphKey(character.codePointAt(0)), event.timeStamp);
+    }
+    typing.value = '';
+  });
+
+  // The reader page: a packaged document chosen or dropped.
+  async function openFile(file) {
+    open(new Uint8Array(await file.arrayBuffer()));
+  }
+  $('file').addEventListener('change', (event) => {
+    if (event.target.files.length) openFile(event.target.files[0]);
+  });
+  window.addEventListener('dragover', (event) => {
+    event.preventDefault();
+    picker.classList.add('over');
+  });
+  window.addEventListener('dragleave', () => picker.classList.remove('over'));
+  window.addEventListener('drop', (event) => {
+    event.preventDefault();
+    picker.classList.remove('over');
+    if (event.dataTransfer.files.length) openFile(event.dataTransfer.files[0]);
+  });
+
+  // For tests and measurements: what the page shows, and when it has settled.
+  window.selfview = {
+    screen: () => ({video: Array.from(video), cursor, lines}),
+    settled: () => new Promise((resolve) => { idleWaiters.push(resolve); settle(); }),
+    latencies: () => latencies.slice(),
+    firstFrameMs: () => firstFrameMs,
+    stopBlinking: () => { blinking = false; textOn = true; cursorOn = true; requestPaint(); },
+  };
+
+  createViewer({page: null}).then((core) => {
+    keyCore = core;
+    const stored = storedDocument();
+    if (stored) {
+      open(Uint8Array.from(atob(stored), (c) => c.charCodeAt(0)));
+    } else {
+      picker.hidden = false;
+    }
+  });
+})();

@@ -1,0 +1,22 @@
+// The web page that `selfview html` writes: the viewer core as WebAssembly, its page and the
+// glyphs, as the build joined them, with two places left for a document.
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+namespace selfview::web {
+
+/// Stands in the page's <title> for the document's title, HTML-escaped.
+inline constexpr std::string_view kTitleMark = "<!--selfview-title-->";
+/// Stands where the packaged file goes, in base64; left empty, the page is the reader page,
+/// which asks for a packaged document instead.
+inline constexpr std::string_view kDocumentMark = "<!--selfview-document-->";
+
+/// The page with both marks in it, or nothing when the build could not make it.
+std::optional<std::string_view> page_template();
+
+/// What the build lacked to make the page, when page_template gives nothing.
+std::string_view page_missing();
+
+}  // namespace selfview::web
