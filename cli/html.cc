@@ -16,7 +16,7 @@ namespace selfview::cli {
 namespace {
 
 constexpr std::string_view kHelp =
-    "Usage: selfview html [FILE] [-o PAGE]\n"
+    "Usage: selfview html [FILE] [-o PAGE] [--title TEXT] [text options]\n"
     "\n"
     "Writes one self-contained web page that shows a packaged document, or a plain text\n"
     "packed in memory as 'selfview pack' would pack it, as 'selfview view' shows it: the\n"
@@ -32,6 +32,10 @@ constexpr std::string_view kHelp =
     "                     by .html; needed for the reader page and for standard input;\n"
     "                     - writes to standard output)\n"
     "  -h, --help         show this help\n"
+    "\n"
+    "A text is read as pack reads it:\n"
+    "  --title TEXT         the title (UTF-8) on the top row; by default the file's name\n";
+constexpr std::string_view kHelpEnd =
     "\n"
     "Exit status: 0 written, 2 error (nothing is written).\n";
 
@@ -93,13 +97,18 @@ std::string default_output(const std::string& input) {
 }  // namespace
 
 int run_html(std::span<const std::string_view> args, Streams& io) {
-  static constexpr Arguments::Option kOptions[] = {{"output", 'o', true}, {"help", 'h', false}};
+  static constexpr Arguments::Option kOptions[] = {
+      {"output", 'o', true}, {"help", 'h', false}, {"title", 0, true},
+      kTextOptions[0],       kTextOptions[1],      kTextOptions[2],
+      kTextOptions[3],       kTextOptions[4],      kTextOptions[5]};
   const Arguments arguments(args, kOptions);
   if (arguments.error()) return usage_error(io, "html", *arguments.error());
   if (arguments.has("help")) {
-    io.out << kHelp;
+    io.out << kHelp << kTextOptionsHelp << kHelpEnd;
     return kExitOk;
   }
+  const TextArguments text_options = text_arguments(arguments);
+  if (text_options.error) return usage_error(io, "html", *text_options.error);
   if (arguments.operands().size() > 1) return usage_error(io, "html", "more than one file given");
   const auto page = web::page_template();
   if (!page) {
@@ -124,13 +133,18 @@ int run_html(std::span<const std::string_view> args, Streams& io) {
              << "with -o\n";
       return kExitError;
     }
-    const LoadedDocument document = load_document(input, io.in);
-    if (document.error) {
-      io.err << *document.error << "\n";
+    LoadOptions load;
+    load.import = text_options.options;
+    load.force_text = text_options.force_text;
+    load.title = arguments.value("title");
+    const LoadedDocument document = load_document(input, io.in, load);
+    if (!document.errors.empty()) {
+      for (const std::string& line : document.errors)
+        io.err << line << "\n";
       return kExitError;
     }
-    written =
-        page_with(*page, title_of(document.image), web::base64(packaged_file(document.image)));
+    const auto& image = document.images.front();
+    written = page_with(*page, title_of(image), web::base64(packaged_file(image)));
   }
   const std::span bytes(reinterpret_cast<const std::uint8_t*>(written.data()), written.size());
   if (auto problem = write_output(output, bytes, io.out)) {
