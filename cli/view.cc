@@ -24,7 +24,7 @@ namespace selfview::cli {
 namespace {
 
 constexpr std::string_view kHelp =
-    "Usage: selfview view FILE [--keys \"KEYS\"] [--dump[=ansi|html]] [--png PICTURE] [-v]\n"
+    "Usage: selfview view FILE [--keys \"KEYS\"] [--dump[=ansi|html|cells]] [--png PICTURE] [-v]\n"
     "                          [--title TEXT] [text options]\n"
     "\n"
     "Shows a packaged document, or a plain text packed in memory as 'selfview pack'\n"
@@ -46,6 +46,8 @@ constexpr std::string_view kHelp =
     "                   stands when the keys run out (or at Esc)\n"
     "  --dump=ansi      the same, with the colours as terminal escape sequences\n"
     "  --dump=html      the same, as an HTML fragment with the colours (no script)\n"
+    "  --dump=cells     the rows, then each row's attributes as runs (\"1F*80\": 80 cells\n"
+    "                   in 0x1F), then the cursor: the whole screen, for tests and reports\n"
     "  --png PICTURE    run on the in-memory screen and write that screen to PICTURE as a\n"
     "                   720 x 400 PNG, as a VGA shows it (blinking text as while visible)\n"
     "  -v, --verbose    also report each T command that wrote the whole text\n"
@@ -60,10 +62,12 @@ constexpr std::string_view kHelpEnd =
 constexpr std::string_view kStandardOutput = "-";  // PICTURE that names standard output
 constexpr int kSignalExitBase = 128;
 
-enum class DumpFormat { text, ansi, html };
+enum class DumpFormat { text, ansi, html, cells };
 /// The formats by the name that --dump=NAME gives; --dump alone is text.
-constexpr std::pair<std::string_view, DumpFormat> kDumpFormats[] = {
-    {"text", DumpFormat::text}, {"ansi", DumpFormat::ansi}, {"html", DumpFormat::html}};
+constexpr std::pair<std::string_view, DumpFormat> kDumpFormats[] = {{"text", DumpFormat::text},
+                                                                    {"ansi", DumpFormat::ansi},
+                                                                    {"html", DumpFormat::html},
+                                                                    {"cells", DumpFormat::cells}};
 
 // The DOS services of the viewer, with one refusal: the file being shown is never created or
 // opened for writing, however it is reached (its name, a link, standard input), so a T command
@@ -115,6 +119,8 @@ std::string dumped(const BiosScreen& screen, DumpFormat format) {
       return screen_ansi(screen);
     case DumpFormat::html:
       return screen_html(screen);
+    case DumpFormat::cells:
+      return describe_screen(screen);
   }
   return {};
 }
@@ -206,7 +212,7 @@ int run_view(std::span<const std::string_view> args, Streams& io) {
     if (format == std::end(kDumpFormats)) {
       return usage_error(io, "view",
                          "unknown dump format '" + std::string(name) +
-                             "'; use --dump, --dump=ansi or --dump=html");
+                             "'; use --dump, --dump=ansi, --dump=html or --dump=cells");
     }
     output.dump = format->second;
   }

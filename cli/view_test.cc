@@ -103,6 +103,17 @@ TEST_F(ViewCommand, DumpsAnHtmlFragment) {
   EXPECT_EQ(run.out, expected);
 }
 
+TEST_F(ViewCommand, DumpsTheCellsAndTheCursor) {
+  const Run run = view({path("small.txt"), "--keys", "N", "--dump=cells"});
+  EXPECT_EQ(run.code, 0);
+  std::string expected =
+      first_screen("Enter line number:") + "attributes:\n0F*80\n07*80\n1E*4 07*76\n";
+  for (int row = 3; row < 24; ++row)
+    expected += "07*80\n";
+  expected += "0F*19 70*4 0F*57\ncursor: row 24, column 19\n";
+  EXPECT_EQ(run.out, expected);
+}
+
 std::string read(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), {}};
@@ -186,7 +197,9 @@ TEST_F(ViewCommand, RefusesBadArgumentsWithAMessage) {
       {{small, "--keys", "F4294967297", "--dump"},
        "selfview view: in --keys: unknown key \"F4294967297\"" + hint},
       {{small, "--dump=svg"},
-       "selfview view: unknown dump format 'svg'; use --dump, --dump=ansi or --dump=html" + hint},
+       "selfview view: unknown dump format 'svg'; use --dump, --dump=ansi, --dump=html or "
+       "--dump=cells" +
+           hint},
       {{small, "--dump", "--png", "-"},
        "selfview view: --png - and --dump would both write to standard output; give --png a "
        "file name" +

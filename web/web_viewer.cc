@@ -26,10 +26,10 @@
 #include "console/dos_device.h"
 #include "console/keyboard.h"
 #include "console/screen_console.h"
+#include "core/viewer.h"
 #include "image/cp437.h"
 #include "image/packaged_file.h"
 #include "image/program_segment.h"
-#include "viewer/viewer.h"
 #include "viewer/viewer_loop.h"
 
 namespace {
