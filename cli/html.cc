@@ -110,12 +110,6 @@ int run_html(std::span<const std::string_view> args, Streams& io) {
   const TextArguments text_options = text_arguments(arguments);
   if (text_options.error) return usage_error(io, "html", *text_options.error);
   if (arguments.operands().size() > 1) return usage_error(io, "html", "more than one file given");
-  const auto page = web::page_template();
-  if (!page) {
-    io.err << "selfview html: this selfview was built without the web page: its build lacked "
-           << web::page_missing() << "; install them (tools/setup.sh) and build it again\n";
-    return kExitError;
-  }
   const bool reader = arguments.operands().empty();
   const std::string input = reader ? std::string() : std::string(arguments.operands()[0]);
   const auto output_option = arguments.value("output");
@@ -124,15 +118,20 @@ int run_html(std::span<const std::string_view> args, Streams& io) {
                        reader ? "the reader page needs -o PAGE" : "standard input needs -o PAGE");
   }
   const std::string output = output_option ? std::string(*output_option) : default_output(input);
+  if (!reader && output != "-" && input != "-" && same_file(input, output)) {
+    io.err << output << ": error: this is the document itself; choose another page name with -o\n";
+    return kExitError;
+  }
+  const auto page = web::page_template();
+  if (!page) {
+    io.err << "selfview html: this selfview was built without its web page: " << web::page_missing()
+           << "\n";
+    return kExitError;
+  }
   std::string written;
   if (reader) {
     written = page_with(*page, kReaderTitle, "");
   } else {
-    if (output != "-" && input != "-" && same_file(input, output)) {
-      io.err << output << ": error: this is the document itself; choose another page name "
-             << "with -o\n";
-      return kExitError;
-    }
     LoadOptions load;
     load.import = text_options.options;
     load.force_text = text_options.force_text;

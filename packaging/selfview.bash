@@ -11,7 +11,8 @@ _selfview() {
     [pack]="-o --output --title --split $text -h --help"
     [unpack]="-o --output --utf8 --title -h --help"
     [check]="$text -h --help"
-    [view]="--keys --dump --dump=ansi --dump=html --png -v --verbose --title $text -h --help"
+    [view]="--keys --dump --dump=ansi --dump=html --dump=cells --png -v --verbose --title $text -h --help"
+    [html]="-o --output --title $text -h --help"
   )
   if ((cword == 1)); then
     COMPREPLY=($(compgen -W "${!options[*]} -h --help --version" -- "$cur"))
@@ -25,11 +26,11 @@ _selfview() {
     *:-o | *:--output | view:--png)
       _filedir
       return ;;
-    pack:--title | view:--title | *:--tab-size | view:--keys)
+    pack:--title | view:--title | html:--title | *:--tab-size | view:--keys)
       return ;;
-    view:--dump) # only as --dump=ansi or --dump=html
+    view:--dump) # only as --dump=ansi, --dump=html or --dump=cells
       if $split; then
-        COMPREPLY=($(compgen -W "ansi html" -- "$cur"))
+        COMPREPLY=($(compgen -W "ansi html cells" -- "$cur"))
         return
       fi ;;
   esac

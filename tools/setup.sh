@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that selfview needs, by group; the one place that names them.
 # Runs apt-get only when a package is missing, so a second run costs nothing.
-#   tools/setup.sh [GROUP...]    without a group: build test bench fuzz, all that the tests need
+#   tools/setup.sh [GROUP...]    without a group: build test bench fuzz web, all that the tests need
 set -euo pipefail
 
 groups=("$@")
-((${#groups[@]})) || groups=(build test bench fuzz)
+((${#groups[@]})) || groups=(build test bench fuzz web)
 packages=()
 for g in "${groups[@]}"; do
   case "$g" in
@@ -22,6 +22,10 @@ for g in "${groups[@]}"; do
       packages+=(libbenchmark-dev valgrind) ;;
     fuzz) # libFuzzer
       packages+=(clang libclang-rt-14-dev) ;;
+    web) # selfview html: emscripten compiles the core for the page, which draws Unifont's glyphs;
+      # its tests drive Chromium from node (puppeteer-core, installed below from web/'s lockfile)
+      packages+=(emscripten unifont chromium)
+      command -v npm >/dev/null || packages+=(nodejs npm) ;;
     package) # tools/package.sh: dpkg-shlibdeps for Depends, file for CPack to find it, lintian
       packages+=(dpkg-dev file lintian) ;;
     dosbox) # tools/dosbox_smoke.sh: DOSBox on a virtual display, driven by typed keys
@@ -29,7 +33,7 @@ for g in "${groups[@]}"; do
     measure) # cli/view_measure.sh: the pager the terminal viewer is measured beside
       packages+=(less) ;;
     *)
-      echo "setup: unknown group '$g'; the groups are build test bench fuzz package dosbox measure" >&2
+      echo "setup: unknown group '$g'; the groups are build test bench fuzz web package dosbox measure" >&2
       exit 2 ;;
   esac
 done
@@ -46,4 +50,16 @@ if ((${#missing[@]})); then
   echo "setup: installing ${missing[*]}" >&2
   $sudo "${apt[@]}" update
   $sudo env DEBIAN_FRONTEND=noninteractive "${apt[@]}" install -y --no-install-recommends "${missing[@]}"
+fi
+
+# The browser tests' one npm package, exactly as web/package-lock.json pins it; again only when
+# the lockfile changed since.
+if [[ " ${groups[*]} " == *" web "* ]]; then
+  web=$(dirname "$0")/../web
+  installed=$web/node_modules/.selfview-package-lock.json  # the lockfile npm ci last installed
+  if ! cmp -s "$web/package-lock.json" "$installed"; then
+    echo "setup: installing the browser tests' npm packages (npm ci in web/)" >&2
+    npm ci --prefix "$web" --no-audit --no-fund --silent
+    cp "$web/package-lock.json" "$installed"
+  fi
 fi

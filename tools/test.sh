@@ -11,7 +11,7 @@
 #   JOBS=N tools/test.sh    (default: every processor)
 set -uo pipefail
 cd "$(dirname "$0")/.."
-if ! tools/setup.sh build test bench fuzz; then
+if ! tools/setup.sh build test bench fuzz web; then
   echo "tests: 0 passed, 1 failed"
   exit 1
 fi
@@ -93,13 +93,15 @@ tested() {
   tally "ctest-$1"
 }
 
+# The web page's WebAssembly is made the same way in every build, so only the first makes it.
 tested build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSELFVIEW_BENCHMARKS=ON
-tested build-sanitize -DCMAKE_BUILD_TYPE=Debug -DSELFVIEW_SANITIZE=ON
+tested build-sanitize -DCMAKE_BUILD_TYPE=Debug -DSELFVIEW_SANITIZE=ON -DSELFVIEW_WEB=OFF
 
 # Built only, each counted as one test: Release (-O3) of everything, and the program alone as
 # tools/package.sh builds it (CMake reads CXXFLAGS and LDFLAGS, not CPPFLAGS).
 export DEB_BUILD_MAINT_OPTIONS=hardening=+all
-build build-release -DCMAKE_BUILD_TYPE=Release -DSELFVIEW_BENCHMARKS=ON && passed=$((passed + 1))
+build build-release -DCMAKE_BUILD_TYPE=Release -DSELFVIEW_BENCHMARKS=ON -DSELFVIEW_WEB=OFF &&
+  passed=$((passed + 1))
 build build-debflags -DCMAKE_BUILD_TYPE=None -DBUILD_TESTING=OFF \
   -DCMAKE_CXX_FLAGS="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)" \
   -DCMAKE_EXE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)" && passed=$((passed + 1))

@@ -62,6 +62,10 @@
   let firstFrameMs = null;
   // The run that keys go to: a fresh core instance for each document opened.
   let session = null;
+  // Whether the page has begun: the keys can be read, and a document opened or asked for.
+  let ready = false;
+  // Whether a file chosen or dropped is being read.
+  let reading = false;
   let openedBytes = null;
   const idleWaiters = [];
   const latencies = [];
@@ -143,8 +147,8 @@
   // Resolves every wait for the page to settle: the core waits for a key with none queued and
   // its screen is painted, or it has ended, or the document was refused.
   function settle() {
-    const settled = !session || session.finished ||
-                    (session.waiting && session.queue.length === 0 && !framePending);
+    const settled = ready && !reading && (!session || session.finished ||
+                    (session.waiting && session.queue.length === 0 && !framePending));
     if (settled) idleWaiters.splice(0).forEach((resolve) => resolve());
   }
 
@@ -326,7 +330,10 @@
 
   // The reader page: a packaged document chosen or dropped.
   async function openFile(file) {
-    open(new Uint8Array(await file.arrayBuffer()));
+    reading = true;
+    const bytes = new Uint8Array(await file.arrayBuffer());
+    reading = false;
+    open(bytes);
   }
   $('file').addEventListener('change', (event) => {
     if (event.target.files.length) openFile(event.target.files[0]);
@@ -353,11 +360,13 @@
 
   createViewer({page: null}).then((core) => {
     keyCore = core;
+    ready = true;
     const stored = storedDocument();
     if (stored) {
       open(Uint8Array.from(atob(stored), (c) => c.charCodeAt(0)));
     } else {
       picker.hidden = false;
+      settle();
     }
   });
 })();

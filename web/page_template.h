@@ -16,7 +16,7 @@ inline constexpr std::string_view kDocumentMark = "<!--selfview-document-->";
 /// The page with both marks in it, or nothing when the build could not make it.
 std::optional<std::string_view> page_template();
 
-/// What the build lacked to make the page, when page_template gives nothing.
+/// Why the build did not make the page, and what to do, when page_template gives nothing.
 std::string_view page_missing();
 
 }  // namespace selfview::web

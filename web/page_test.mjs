@@ -1,0 +1,278 @@
+// The web page in headless Chromium: for documents and key scripts that press every command
+// and every prompt key, the page's cells and cursor equal `selfview view --keys ... --dump=cells`;
+// T downloads, prints or discards the stored text; the pixels are the glyphs' and the colours'.
+//
+//   node page_test.mjs SELFVIEW UNIFONT.HEX WORK_FOLDER
+//
+// Exits 77 (CTest's skip) when puppeteer-core or Chromium is not installed.
+import {execFileSync} from 'node:child_process';
+import {existsSync, mkdirSync, readdirSync, readFileSync, rmSync, writeFileSync} from 'node:fs';
+import {join, resolve} from 'node:path';
+import assert from 'node:assert/strict';
+import {after, before, describe, test} from 'node:test';
+
+const kSkip = 77;
+const [selfview, unifontHex, work] = process.argv.slice(2).map((p) => resolve(p));
+let browserModule;
+try {
+  browserModule = await import('./browser.mjs');
+} catch (error) {
+  console.log(`SKIPPED: puppeteer-core is not installed (npm ci in web/): ${error.message}`);
+  process.exit(kSkip);
+}
+const {kChromium, launch, pressKeys, settled} = browserModule;
+if (!existsSync(kChromium)) {
+  console.log(`SKIPPED: no Chromium at ${kChromium}`);
+  process.exit(kSkip);
+}
+
+rmSync(work, {recursive: true, force: true});
+mkdirSync(work, {recursive: true});
+const downloads = join(work, 'downloads');
+const cliFolder = join(work, 'cli');  // where the CLI's own T commands write
+mkdirSync(downloads);
+mkdirSync(cliFolder);
+
+const run = (args, cwd = work) => execFileSync(selfview, args, {cwd, maxBuffer: 1 << 24});
+
+// The documents: the sample; a text that opens with a colour code and holds blinking colours,
+// control glyphs, a line wider than the screen and bookmarks; and the same packed, so that the
+// page also reads a packaged document.
+const welcome = resolve(import.meta.dirname, '../examples/welcome.txt');
+const marks = join(work, 'marks.txt');
+writeFileSync(marks, Buffer.concat([
+  Buffer.from('~1EOpens in yellow on blue~#1\r\n~9Fblinks~1E, ~F0blinks too~1E and stops\r\n'),
+  Buffer.from('glyphs: \u263a\u263b\u2665 \u2591\u2592\u2593 \u00e9\u00e8 tilde ~~ and ~#2 marks\r\n'),
+  Buffer.from(`${'wide '.repeat(40)}end\r\n`),
+  Buffer.from(Array.from({length: 40}, (_, i) => `line ${i + 5}${i === 30 ? ' ~#1' : ''}\r\n`).join('')),
+]));
+const marksExe = join(work, 'marks.EXE');
+run(['pack', marks, '-o', marksExe, '--title', 'Marks <& "quotes">']);
+
+const documents = {welcome, marks, marksExe};
+const pages = {};
+for (const [name, path] of Object.entries(documents)) {
+  pages[name] = join(work, `${name}.html`);
+  run(['html', path, '-o', pages[name]]);
+}
+
+// Every command key, every prompt and every key of the line editor, with their Ctrl, Alt and
+// Shift forms and keys that do nothing, in scripts short enough to read.
+const kScripts = [
+  '',
+  'PgDn PgDn Down Down Up Right Right Right Left End PgUp Home',
+  'F t i l d e Enter C C c Ctrl+C',
+  'N 3 0 Enter n 9 9 9 9 Enter Ctrl+N 1 Esc',
+  'F1 F3 F10 F2 F1 F4 F5',
+  'F a b c Left Left Ins x y Home Del End Backspace Right Enter',
+  'f Space Tab Shift+Tab Esc',
+  'Shift+F1 Ctrl+F1 Alt+F1 Enter Space 1 q Ctrl+PgDn',
+  'Alt+F w i d e Enter Alt+C',
+  'T Esc',
+  'T',
+  'T Enter',
+  'End Esc',
+];
+
+// The page's screen as `--dump=cells` prints it: the rows, the attribute runs, the cursor.
+function describe_(screen) {
+  const hex = (n) => n.toString(16).toUpperCase().padStart(2, '0');
+  let out = screen.lines.map((line) => `${line}\n`).join('') + 'attributes:\n';
+  for (let row = 0; row < 25; ++row) {
+    const runs = [];
+    for (let column = 0; column < 80;) {
+      const attribute = screen.video[2 * (row * 80 + column) + 1];
+      let end = column;
+      while (end < 80 && screen.video[2 * (row * 80 + end) + 1] === attribute) ++end;
+      runs.push(`${hex(attribute)}*${end - column}`);
+      column = end;
+    }
+    out += `${runs.join(' ')}\n`;
+  }
+  return out + `cursor: row ${screen.cursor.row}, column ${screen.cursor.column}\n`;
+}
+
+let chromium;
+before(async () => { chromium = await launch(); });
+after(async () => { await chromium.close(); });
+
+// A fresh tab on a page, downloads going to `downloads`, printing recorded instead of shown.
+async function open(file) {
+  const page = await chromium.browser.newPage();
+  const errors = [];
+  page.on('pageerror', (error) => errors.push(error.message));
+  page.errors = errors;
+  await page.evaluateOnNewDocument(() => {
+    window.printed = [];
+    window.print = () => window.printed.push(document.getElementById('print-copy').textContent);
+  });
+  const cdp = await page.createCDPSession();
+  await cdp.send('Browser.setDownloadBehavior', {behavior: 'allow', downloadPath: downloads});
+  await page.setViewport({width: 1400, height: 1000, deviceScaleFactor: 1});
+  await page.goto(`file://${file}`);
+  await settled(page);
+  return page;
+}
+
+async function screenAfter(page, keys) {
+  await pressKeys(page, keys);
+  await settled(page);
+  return describe_(await page.evaluate(() => window.selfview.screen()));
+}
+
+for (const [name, path] of Object.entries(documents)) {
+  describe(`the page of ${name} shows what view --dump=cells shows`, {timeout: 60000}, () => {
+    for (const keys of kScripts) {
+      test(`keys "${keys}"`, async () => {
+        const expected = run(['view', path, '--keys', keys, '--dump=cells'], cliFolder).toString();
+        const page = await open(pages[name]);
+        try {
+          assert.equal(await screenAfter(page, keys), expected);
+          assert.deepEqual(page.errors, []);
+        } finally {
+          await page.close();
+        }
+      });
+    }
+  });
+}
+
+// Waits at most 5 s for a downloaded file to be complete.
+async function downloaded(name) {
+  const path = join(downloads, name);
+  for (let i = 0; i < 100; ++i) {
+    if (existsSync(path) && !readdirSync(downloads).some((f) => f.endsWith('.crdownload'))) {
+      return readFileSync(path);
+    }
+    await new Promise((r) => setTimeout(r, 50));
+  }
+  throw new Error(`${name} was not downloaded`);
+}
+
+describe('T in the page', {timeout: 60000}, () => {
+  test('a file name downloads the stored text byte for byte, the page staying as view leaves it', async () => {
+    const keys = 'T c o p y . t x t Enter';
+    const page = await open(pages.marksExe);
+    try {
+      assert.equal(await screenAfter(page, keys),
+                   run(['view', marksExe, '--keys', keys, '--dump=cells'], cliFolder).toString());
+      assert.deepEqual(await downloaded('copy.txt'), run(['unpack', marksExe]));
+    } finally {
+      await page.close();
+    }
+  });
+
+  test('LPT1, LPT2 and PRN print the text, NUL keeps nothing', async () => {
+    const page = await open(pages.marksExe);
+    try {
+      const before = readdirSync(downloads).sort();
+      // Esc empties the field, which otherwise shows the name given before.
+      await pressKeys(page, 'T L P T 1 Enter T Esc T l p t 2 : Enter T Esc T P r n Enter');
+      await pressKeys(page, 'T Esc T N U L Enter');
+      await settled(page);
+      const text = run(['unpack', marksExe, '--utf8']).toString();
+      assert.deepEqual(await page.evaluate(() => window.printed), [text, text, text]);
+      assert.deepEqual(readdirSync(downloads).sort(), before);
+    } finally {
+      await page.close();
+    }
+  });
+});
+
+describe('the picture', {timeout: 60000}, () => {
+  test('is 80 x 25 cells of 8 x 16 glyphs from Unifont, at a whole scale, in the 16 colours', async () => {
+    const page = await open(pages.welcome);
+    try {
+      await page.evaluate(() => window.selfview.stopBlinking());
+      await settled(page);
+      const canvas = await page.$('#pixels');
+      const png = await canvas.screenshot({encoding: 'base64'});
+      // The window of 1400 x 1000 fits the screen twice its size.
+      const scale = 2;
+      const sample = [];
+      for (let i = 0; i < 400; ++i) {
+        sample.push([(i * 7919) % (640 * scale), (i * 104729) % (400 * scale)]);
+      }
+      const {width, height, values} = await page.evaluate(async (data, points) => {
+        const image = new Image();
+        image.src = `data:image/png;base64,${data}`;
+        await image.decode();
+        const c = document.createElement('canvas');
+        c.width = image.width;
+        c.height = image.height;
+        const context = c.getContext('2d');
+        context.drawImage(image, 0, 0);
+        const pixels = context.getImageData(0, 0, c.width, c.height).data;
+        const values = points.map(([x, y]) => {
+          const at = 4 * (y * c.width + x);
+          return (pixels[at] << 16) | (pixels[at + 1] << 8) | pixels[at + 2];
+        });
+        return {width: c.width, height: c.height, values};
+      }, png, sample);
+      assert.deepEqual([width, height], [640 * scale, 400 * scale]);
+
+      const cells = run(['view', welcome, '--dump=cells']).toString().split('\n');
+      const rows = cells.slice(0, 25).map((line) => [...line.padEnd(80)]);
+      const attributes = cells.slice(26, 51).map((line) => line.split(' ').flatMap((r) => {
+        const [attribute, count] = r.split('*');
+        return Array(Number(count)).fill(parseInt(attribute, 16));
+      }));
+      const glyphs = new Map(readFileSync(unifontHex, 'latin1').split('\n').map((line) => {
+        const [code, bits] = line.split(':');
+        return [parseInt(code, 16), bits];
+      }));
+      const palette = [0x000000, 0x0000aa, 0x00aa00, 0x00aaaa, 0xaa0000, 0xaa00aa, 0xaa5500,
+                       0xaaaaaa, 0x555555, 0x5555ff, 0x55ff55, 0x55ffff, 0xff5555, 0xff55ff,
+                       0xffff55, 0xffffff];
+      sample.forEach(([x, y], i) => {
+        const row = Math.floor(y / (16 * scale));
+        const column = Math.floor(x / (8 * scale));
+        if (row === 24 && column === 79) return;  // the cursor
+        const character = rows[row][column];
+        const bits = character === ' ' ? '0'.repeat(32) : glyphs.get(character.codePointAt(0));
+        const line = parseInt(bits.substr(2 * Math.floor((y % (16 * scale)) / scale), 2), 16);
+        const on = line & (0x80 >> Math.floor((x % (8 * scale)) / scale));
+        const attribute = attributes[row][column];
+        const expected = palette[on ? attribute & 15 : (attribute >> 4) & 7];
+        assert.equal(values[i].toString(16), expected.toString(16),
+                     `pixel (${x}, ${y}) of cell ${row}, ${column} ("${character}")`);
+      });
+    } finally {
+      await page.close();
+    }
+  });
+});
+
+describe('the reader page', {timeout: 60000}, () => {
+  const reader = join(work, 'reader.html');
+  run(['html', '-o', reader]);
+
+  test('shows a packaged document chosen with its picker', async () => {
+    const page = await open(reader);
+    try {
+      const input = await page.$('#file');
+      await input.uploadFile(marksExe);
+      await settled(page);
+      assert.equal(await screenAfter(page, 'PgDn F1'),
+                   run(['view', marksExe, '--keys', 'PgDn F1', '--dump=cells']).toString());
+    } finally {
+      await page.close();
+    }
+  });
+
+  test('refuses a file that is not a packaged document, and says why', async () => {
+    const page = await open(reader);
+    try {
+      const input = await page.$('#file');
+      await input.uploadFile(marks);
+      await settled(page);
+      const shown = await page.evaluate(() => [document.getElementById('message').textContent,
+                                               document.getElementById('picker').hidden]);
+      assert.deepEqual(shown, ['This file cannot be shown: it is not a sound packaged document: ' +
+                               'e_magic (file offset 0x00) is 0x317E, not "MZ": this is not a ' +
+                               'DOS executable.', false]);
+    } finally {
+      await page.close();
+    }
+  });
+});
