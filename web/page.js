@@ -68,7 +68,9 @@
   let reading = false;
   let openedBytes = null;
   const idleWaiters = [];
+  // Per key: from the key event to its frame painted, and to the core's screen ready for it.
   const latencies = [];
+  const runTimes = [];
 
   function paint() {
     framePending = false;
@@ -194,6 +196,7 @@
 
     present(cells, row, column) {
       if (this !== session) return;
+      if (this.keyStamp !== null) runTimes.push(performance.now() - this.keyStamp);
       video = cells;
       cursor = {row, column};
       requestPaint();
@@ -353,7 +356,7 @@
   window.selfview = {
     screen: () => ({video: Array.from(video), cursor, lines}),
     settled: () => new Promise((resolve) => { idleWaiters.push(resolve); settle(); }),
-    latencies: () => latencies.slice(),
+    latencies: () => ({painted: latencies.slice(), run: runTimes.slice()}),
     firstFrameMs: () => firstFrameMs,
     stopBlinking: () => { blinking = false; textOn = true; cursorOn = true; requestPaint(); },
   };
