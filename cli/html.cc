@@ -97,10 +97,15 @@ std::string default_output(const std::string& input) {
 }  // namespace
 
 int run_html(std::span<const std::string_view> args, Streams& io) {
-  static constexpr Arguments::Option kOptions[] = {
-      {"output", 'o', true}, {"help", 'h', false}, {"title", 0, true},
-      kTextOptions[0],       kTextOptions[1],      kTextOptions[2],
-      kTextOptions[3],       kTextOptions[4],      kTextOptions[5]};
+  static constexpr Arguments::Option kOptions[] = {{"output", 'o', OptionValue::required},
+                                                   {"help", 'h', OptionValue::none},
+                                                   {"title", 0, OptionValue::required},
+                                                   kTextOptions[0],
+                                                   kTextOptions[1],
+                                                   kTextOptions[2],
+                                                   kTextOptions[3],
+                                                   kTextOptions[4],
+                                                   kTextOptions[5]};
   const Arguments arguments(args, kOptions);
   if (arguments.error()) return usage_error(io, "html", *arguments.error());
   if (arguments.has("help")) {

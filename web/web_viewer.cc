@@ -146,9 +146,7 @@ class PageDosServices : public DosServices {
   };
 
   FileHandle add(std::string_view name) {
-    FileHandle handle = kFirstFileHandle;
-    while (outputs_.contains(handle))
-      ++handle;
+    const FileHandle handle = lowest_free_handle(outputs_);
     Output out{{}, dos_device(name), {}};
     for (const char c : name)
       out.name += cp437::glyph_utf8(static_cast<std::uint8_t>(c));
