@@ -146,11 +146,12 @@
   }
   window.addEventListener('resize', fit);
 
-  // Resolves every wait for the page to settle: the core waits for a key with none queued and
-  // its screen is painted, or it has ended, or the document was refused.
+
+  // Resolves every wait for the page to settle: its last screen is painted, and the core waits
+  // for a key with none queued, or has ended, or the document was refused.
   function settle() {
-    const settled = ready && !reading && (!session || session.finished ||
-                    (session.waiting && session.queue.length === 0 && !framePending));
+    const settled = ready && !reading && !framePending &&
+                    (!session || session.finished || (session.waiting && !session.queue.length));
     if (settled) idleWaiters.splice(0).forEach((resolve) => resolve());
   }
 
