@@ -68,6 +68,10 @@ constexpr std::uint8_t kDollar = '$';
 
 constexpr std::uint8_t kFaultDivide = 0x00;
 
+// The prefixes that repeat a string instruction, CX times at the most.
+constexpr std::uint8_t kRepne = 0xF2;
+constexpr std::uint8_t kRep = 0xF3;
+
 /// "21h", as interrupts and their functions are named.
 std::string suffix_h(std::uint8_t value) {
   char text[8];
@@ -94,6 +98,11 @@ class Machine {
  private:
   static unsigned on_memory(x86emu_t* emu, u32 address, u32* value, unsigned type);
   static int on_interrupt(x86emu_t* emu, u8 number, unsigned type);
+  static int on_code(x86emu_t* emu);
+
+  /// Before each instruction: counts the repetitions of a REP-prefixed instruction that just
+  /// ran, by how far it took CX down, and notes CX when the next one carries the prefix.
+  void before_instruction();
 
   /// One access of the program: a read, a write or an instruction fetch of 1, 2 or 4 bytes in
   /// the program segment, offsets wrapping at 64 KiB. Refuses (and fails the run) a port, an
@@ -131,6 +140,8 @@ class Machine {
   std::exception_ptr thrown_;
   bool ended_ = false;
   Address stack_low_ = image_map::kStackTop;
+  /// CX before a REP-prefixed instruction that is running, or nothing.
+  std::optional<std::uint16_t> repeat_cx_;
   RunStats stats_;
 };
 
@@ -162,6 +173,21 @@ unsigned Machine::on_memory(x86emu_t* emu, u32 address, u32* value, unsigned typ
 int Machine::on_interrupt(x86emu_t* emu, u8 number, unsigned type) {
   static_cast<Machine*>(emu->_private)->interrupt(number, type);
   return 1;  // served here: the emulator pushes no frame and reads no vector
+}
+
+int Machine::on_code(x86emu_t* emu) {
+  static_cast<Machine*>(emu->_private)->before_instruction();
+  return 0;  // go on
+}
+
+void Machine::before_instruction() {
+  if (repeat_cx_) {
+    const auto done = static_cast<std::uint16_t>(*repeat_cx_ - regs().R_CX);
+    if (done > 1) stats_.repeats += done - 1u;
+    repeat_cx_.reset();
+  }
+  const std::uint8_t first = segment_.byte(static_cast<Address>(regs().R_IP));
+  if (first == kRepne || first == kRep) repeat_cx_ = static_cast<std::uint16_t>(regs().R_CX);
 }
 
 unsigned Machine::memory(u32 address, u32* value, unsigned type) {
@@ -355,6 +381,7 @@ void Machine::keyboard() {
     return;
   }
   stats_.key_waits.push_back(r.R_TSC);
+  stats_.repeats_at_key_waits.push_back(stats_.repeats);
   const Keystroke key = console_.read_key();
   r.R_AH = key.scan_code;
   r.R_AL = key.char_code;
@@ -428,6 +455,7 @@ RunStats Machine::run(std::uint64_t instruction_budget) {
   emu->_private = this;
   x86emu_set_memio_handler(emu, on_memory);
   x86emu_set_intr_handler(emu, on_interrupt);
+  x86emu_set_code_handler(emu, on_code);
   for (sel_t* seg : {emu->x86.R_CS_SEL, emu->x86.R_DS_SEL, emu->x86.R_ES_SEL, emu->x86.R_SS_SEL}) {
     x86emu_set_seg_register(emu, seg, kProgramSegment);
   }

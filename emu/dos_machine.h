@@ -58,6 +58,12 @@ struct RunStats {
   /// The instruction count at each keyboard read, in order: the cost of the work between two
   /// key waits is the difference of two entries.
   std::vector<std::uint64_t> key_waits;
+  /// The emulator counts a string instruction with a REP prefix as one instruction however
+  /// often it repeats; this counts its repetitions after the first, so that instructions +
+  /// repeats weighs every repetition as an instruction of its own.
+  std::uint64_t repeats = 0;
+  /// repeats at each keyboard read, beside key_waits.
+  std::vector<std::uint64_t> repeats_at_key_waits;
   /// Every address from which the program fetched an instruction byte: what of the code the run
   /// reached.
   std::bitset<0x10000> executed;

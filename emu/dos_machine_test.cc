@@ -235,6 +235,13 @@ TEST(DosMachine, CountsInstructionsExactly) {
   EXPECT_EQ(stats.key_waits[0], 2u);
 }
 
+TEST(DosMachine, CountsTheRepetitionsOfAStringInstructionBesideIt) {
+  Bench bench("probe", {char_key('c'), char_key('x')});
+  const RunStats stats = bench.run();
+  EXPECT_EQ(stats.repeats, 19u);
+  EXPECT_EQ(stats.repeats_at_key_waits, (std::vector<std::uint64_t>{0, 19}));
+}
+
 struct FaultCase {
   char action;
   const char* message;  // a regular expression for the whole message

@@ -1,7 +1,9 @@
 // Measures the 8086 viewer: the bytes of the code region it uses, the deepest stack it reaches
 // on the test corpus and the code that the corpus never runs, and the instructions it executes
 // for a full redraw of a dense page, a Down and a failed search on the large documents. BIOS
-// and DOS calls count as their INT instruction alone, since the machine serves them.
+// and DOS calls count as their INT instruction alone, since the machine serves them. The
+// emulator counts a REP string instruction as one instruction; each figure is also given with
+// every repetition weighed as an instruction. It ends with the 8086 rows of the speed table.
 //
 //   selfview_emu_measure
 #include <algorithm>
@@ -11,6 +13,7 @@
 #include <iostream>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "bench/bench_document.h"
 #include "dos/code_region.h"
@@ -101,10 +104,21 @@ std::string routine_at(Address a) {
   return best + " + " + std::to_string(a - best_at);
 }
 
-/// Instructions the viewer executes between reading the last key of `before` + `key` and its
-/// next key wait, on text; both viewers must agree on the way there.
-std::uint64_t cost_of(const std::string& what, const std::string& text, const std::string& before,
-                      const std::string& key) {
+/// What a piece of work cost the 8086 viewer: instructions as the emulator counts them, and
+/// with every repetition of a REP string instruction counted as an instruction.
+struct Cost {
+  std::uint64_t instructions = 0;
+  std::uint64_t weighed = 0;
+
+  Cost operator-(const Cost& other) const {
+    return {instructions - other.instructions, weighed - other.weighed};
+  }
+};
+
+/// What the viewer executes between reading the last key of `before` + `key` and its next key
+/// wait, on text; both viewers must agree on the way there.
+Cost cost_of(const std::string& what, const std::string& text, const std::string& before,
+             const std::string& key) {
   const std::vector<Keystroke> lead = keys(before);
   std::vector<Keystroke> all = lead;
   for (const Keystroke k : keys(key + " Esc"))
@@ -115,7 +129,18 @@ std::uint64_t cost_of(const std::string& what, const std::string& text, const st
     std::exit(1);
   }
   const std::size_t wait = lead.size() + keys(key).size() - 1;
-  return stats.key_waits.at(wait + 1) - stats.key_waits.at(wait);
+  const auto at = [&](std::size_t i) {
+    return Cost{stats.key_waits.at(i), stats.key_waits.at(i) + stats.repeats_at_key_waits.at(i)};
+  };
+  return at(wait + 1) - at(wait);
+}
+
+/// "50,288": a count with its thousands marked, as the speed table writes them.
+std::string grouped(std::uint64_t n) {
+  std::string digits = std::to_string(n);
+  for (std::size_t at = digits.size(); at > 3; at -= 3)
+    digits.insert(at - 3, ",");
+  return digits;
 }
 
 /// 100 lines of 120 shown characters each, a colour code every 20: every cell of the text area
@@ -141,11 +166,11 @@ int main() {
   const std::size_t piece1 = used_bytes(code_region.address, dispatch_table.address);
   const std::size_t piece2 = used_bytes(dispatch_table.end(), insert_mode.address);
   const std::size_t piece3 = used_bytes(insert_mode.end(), code_region.end());
+  const std::size_t used = piece1 + dispatch_table.size + piece2 + 1 + piece3;
   std::printf(
       "code region: %zu of %u bytes used (loop and drawing %zu, dispatch table %u, "
       "search and jumps %zu, insert_mode 1, editor and write %zu)\n",
-      piece1 + dispatch_table.size + piece2 + 1 + piece3, code_region.size, piece1,
-      dispatch_table.size, piece2, piece3);
+      used, code_region.size, piece1, dispatch_table.size, piece2, piece3);
 
   std::uint16_t deepest = 0;
   std::string deepest_in;
@@ -211,23 +236,45 @@ int main() {
               unreached.empty() ? "" : "; never run:", unreached.c_str());
 
   const std::string dense = dense_document();
-  const std::uint64_t redraw = cost_of("dense redraw", dense, "", "Left");
-  std::printf("full redraw of a dense page (Left at column 0): %llu instructions, %.1f a cell\n",
-              static_cast<unsigned long long>(redraw), static_cast<double>(redraw) / kScreenCells);
-  const std::uint64_t down = cost_of("dense down", dense, "", "Down");
-  std::printf("Down on a dense page: %llu instructions\n", static_cast<unsigned long long>(down));
+  const Cost redraw = cost_of("dense redraw", dense, "", "Left");
+  const Cost down = cost_of("dense down", dense, "", "Down");
+  std::printf(
+      "full redraw of a dense page (Left at column 0): %llu instructions, %.1f a cell "
+      "(%llu with every string repetition)\n",
+      static_cast<unsigned long long>(redraw.instructions),
+      static_cast<double>(redraw.instructions) / kScreenCells,
+      static_cast<unsigned long long>(redraw.weighed));
+  std::printf("Down on a dense page: %llu instructions (%llu with every string repetition)\n",
+              static_cast<unsigned long long>(down.instructions),
+              static_cast<unsigned long long>(down.weighed));
 
+  // The benchmark document comes first: its search is the one of the speed table.
   const std::pair<const char*, std::string> large_documents[] = {
       {"benchmark", bench::bench_document()}, {"largest", largest_document().text}};
+  std::vector<std::pair<double, double>> search_per_byte;  // as counted, and weighed
   for (const auto& [name, text] : large_documents) {
-    const std::uint64_t redraw_here = cost_of("redraw", text, "", "Left");
-    const std::uint64_t search = cost_of("failed search", text, "F q z j x", "Enter");
+    const Cost redraw_here = cost_of("redraw", text, "", "Left");
+    const Cost search = cost_of("failed search", text, "F q z j x", "Enter") - redraw_here;
+    const auto bytes = static_cast<double>(text.size());
+    search_per_byte.emplace_back(static_cast<double>(search.instructions) / bytes,
+                                 static_cast<double>(search.weighed) / bytes);
     std::printf(
-        "failed search on the %zu-byte %s document: %llu instructions, %llu without "
-        "the full redraw that follows it (%llu)\n",
-        text.size(), name, static_cast<unsigned long long>(search),
-        static_cast<unsigned long long>(search - redraw_here),
-        static_cast<unsigned long long>(redraw_here));
+        "failed search on the %zu-byte %s document, without the full redraw that follows it: "
+        "%llu instructions, %.2f a byte (%llu, %.2f a byte, with every string repetition)\n",
+        text.size(), name, static_cast<unsigned long long>(search.instructions),
+        search_per_byte.back().first, static_cast<unsigned long long>(search.weighed),
+        search_per_byte.back().second);
   }
+
+  std::printf(
+      "\n| | instructions | with every string repetition |\n|---|---|---|\n"
+      "| 8086 full redraw | %s, %.1f per cell | %s, %.1f per cell |\n"
+      "| 8086 Down / failed search | %s / %.1f per byte | %s / %.1f per byte |\n"
+      "| 8086 code region, stack | %zu of %u bytes, %u of %u bytes | |\n",
+      grouped(redraw.instructions).c_str(), static_cast<double>(redraw.instructions) / kScreenCells,
+      grouped(redraw.weighed).c_str(), static_cast<double>(redraw.weighed) / kScreenCells,
+      grouped(down.instructions).c_str(), search_per_byte.front().first,
+      grouped(down.weighed).c_str(), search_per_byte.front().second, used, code_region.size,
+      deepest, kViewerStackAllowance);
   return 0;
 }

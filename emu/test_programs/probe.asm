@@ -11,6 +11,7 @@
 ;   t  INT 10h/02h to row 25                      u  INT 21h/3Ch with attribute 2
 ;   e  INT 21h/40h with a buffer past the segment's end
 ;   q  teletype into the last cell of the screen, which would scroll it
+;   c  a REP string instruction that repeats 20 times, one that repeats none, then a key read
 cpu 8086
 org 0x023D
 
@@ -122,6 +123,16 @@ last_cell:
         int 0x10
         ret
 
+repeats:
+        mov si, actions
+        mov di, actions
+        mov cx, 20
+        repe cmpsb              ; the bytes agree with themselves: all 20 compared
+        rep cmpsb               ; CX = 0: none
+        xor ah, ah
+        int 0x16
+        ret
+
 name:   db 'X', 0
 
 actions:
@@ -163,4 +174,6 @@ actions:
         dw long_write
         db 'q'
         dw last_cell
+        db 'c'
+        dw repeats
         db 0
