@@ -1,6 +1,7 @@
 #include "cli/check.h"
 
 #include <algorithm>
+#include <array>
 #include <optional>
 #include <ostream>
 
@@ -19,6 +20,7 @@
 namespace selfview::cli {
 namespace {
 
+using text_bytes::kNumberSign;
 using text_bytes::kTilde;
 constexpr std::size_t kShownPerRow = kScreenColumns;
 constexpr auto kWidestShift = static_cast<std::size_t>(kLargestColumnOffset);
@@ -241,10 +243,19 @@ using BookmarkReach = std::vector<std::vector<std::pair<Address, int>>>;
 
 BookmarkReach bookmark_reach(const ProgramSegment& segment) {
   BookmarkReach reached(kBookmarkDigits.size());
-  for (std::size_t k = 0; k < kBookmarkDigits.size(); ++k) {
-    const auto digit = static_cast<std::uint8_t>(kBookmarkDigits[k]);
-    for (int i = 0; i < segment.line_count(); ++i) {
-      for (auto at = scan_bookmark(segment, segment.line_start(i), digit); at;
+  for (int i = 0; i < segment.line_count(); ++i) {
+    // A key's search can stop only at a tilde, number sign and its digit, so it runs only for
+    // the digits that stand so in the line.
+    const Address start = segment.line_start(i);
+    const auto line = segment.bytes().subspan(start, segment.search_line_end(i) - start);
+    std::array<bool, 256> named{};
+    for (std::size_t j = 0; j + 2 < line.size(); ++j) {
+      if (line[j] == kTilde && line[j + 1] == kNumberSign) named[line[j + 2]] = true;
+    }
+    for (std::size_t k = 0; k < kBookmarkDigits.size(); ++k) {
+      const auto digit = static_cast<std::uint8_t>(kBookmarkDigits[k]);
+      if (!named[digit]) continue;
+      for (auto at = scan_bookmark(segment, start, digit); at;
            at = scan_bookmark(segment, static_cast<Address>(*at + 1), digit)) {
         reached[k].emplace_back(*at, i);
       }
