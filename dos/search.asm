@@ -72,8 +72,9 @@ search_done:
 ;   Returns:   CF clear: BX = the line found, SI = the test's position; CF set: none.
 ;   Clobbers:  AX, CX, DX, DI.
 ; A range test takes SI = the first byte of a range, DI = the byte after it (a line's start or
-; the end of the text, above SI) and AH; keeps AH and BP, and returns CF clear with a position
-; in SI when it succeeds; it may clobber AL, BX, CX, DX and DI.
+; the end of the text, above SI) and AH; keeps BP, and AH when it reads it (the wrap-around
+; passes it again), and returns CF clear with a position in SI when it succeeds; it may
+; clobber AX, BX, CX, DX and DI.
 search_lines:
         mov     cx, [line_entry_count]
         dec     cx
