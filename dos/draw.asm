@@ -68,7 +68,7 @@ write_digits:
 
 ; draw_page: draws up to 23 lines from top_line on rows 1 to 23, setting draw_row for each;
 ; the rows past the last line are left as the frame's clear left them.
-;   Clobbers:  AX, BX, CX, DX, SI.
+;   Clobbers:  AX, BX, CX, DX, SI, DI, BP.
 draw_page:
         mov     ax, FIRST_TEXT_ROW
 .row:
@@ -91,13 +91,14 @@ draw_page:
 ; are passed over first, markup and all; a line that ends among them, or right after them,
 ; leaves its row unwritten. The LineTable gives the line's length, so nothing is read to skip.
 ;   Call with: BX = an existing line index.
-;   Clobbers:  AX, BX, CX, DX, SI, DI.
+;   Clobbers:  AX, BX, CX, DX, SI, DI, BP.
 draw_page_line:
         call    line_start
-        sub     di, si
-        sub     di, LINE_END_LENGTH     ; DI = bytes before the CR
+        lea     bp, [di - LINE_END_LENGTH] ; BP = the line's CR
+        mov     ax, bp
+        sub     ax, si                  ; AX = bytes before it
         mov     cx, [column_offset]     ; counts bytes: unsigned
-        cmp     cx, di
+        cmp     cx, ax
         jae     .none
         add     si, cx
         jmp     draw_line
@@ -116,40 +117,38 @@ line_start:
         mov     di, [di + 2]
         ret
 
-; draw_line: draws text from SI on row draw_row from column 0, interpreting markup, until a
-; line end or 80 shown characters. A colour code changes current_attribute for all that
+; draw_line: draws text from SI on row draw_row from column 0, interpreting markup, until the
+; line's CR or 80 shown characters. A colour code changes current_attribute for all that
 ; follows; a bookmark marker shows nothing; a doubled tilde shows one; any other tilde shows.
 ; The cell calls are made here rather than through put_cell, with BX (page 0, the attribute)
-; and CX (one cell) set once for the line: the BIOS keeps them, as it keeps DX and SI.
-;   Call with: SI = a position in a line.
-;   Clobbers:  AX, BX, CX, DX, SI.
+; and CX (one cell) set once for the line: the BIOS keeps them, as it keeps DX, SI, DI and BP.
+; Between two pieces of markup every byte read shows in one column, so the loop runs up to a
+; column worked out from where the CR lies (DI, beside DX) and tests each byte for the tilde
+; alone; markup that shows nothing works that column out again.
+;   Call with: SI = a position in a line, BP = the line's CR (at or after SI).
+;   Clobbers:  AX, BX, CX, DX, SI, DI.
 draw_line:
         mov     dh, [draw_row]
         mov     dl, 0                   ; DL = column = characters shown so far
         mov     bl, [current_attribute] ; BL follows current_attribute
         mov     bh, 0
         mov     cx, ONE_CELL
+        call    .stop
+        jb      .cell
+        ret
 .cell:
         mov     ah, SET_CURSOR
         int     VIDEO
 .read:                                  ; the cursor stands on column DL
         lodsb
-        cmp     al, CR
-        jbe     .control                ; CR and LF lie below every byte but the control bytes
         cmp     al, TILDE
         je      .tilde
 .show:
         mov     ah, WRITE_CHAR_ATTR
         int     VIDEO
         inc     dx                      ; DL < 80: no carry into the row
-        cmp     dl, SCREEN_COLUMNS
+        cmp     dx, di
         jb      .cell
-        ret
-.control:
-        je      .done                   ; CR
-        cmp     al, LF
-        jne     .show                   ; any other control byte shows as its glyph
-.done:
         ret
 .tilde:
         mov     al, [si]                ; look at the byte after the tilde
@@ -159,18 +158,45 @@ draw_line:
         je      .bookmark
         call    hex_value
         mov     al, TILDE
-        jc      .show                   ; no markup: the tilde shows
+        jc      .show                   ; no markup: the tilde shows, one byte in one column
         call    parse_colour_code       ; with one digit only nothing is taken: the digit
         mov     bl, [current_attribute] ; shows next, only the tilde is lost
         mov     cl, ONE_CELL            ; CH is still 0
-        jmp     .read
+        jmp     .hidden
 .bookmark:
         inc     si                      ; the number sign and the name byte, whatever it is
         inc     si
-        jmp     .read
-.literal:
-        inc     si                      ; AL = the tilde that shows
+.hidden:                                ; nothing shown: the same column
+        call    .stop
+        jb      .read
+        ret
+.literal:                               ; the first tilde shows nothing, the second shows
+        call    .stop
+        lodsb
         jmp     .show
+
+; .stop: DI = the row (DH) and the column at which the line stops: where the bytes before the
+; CR run out, each in one column from DL on, or column 80. Then compares DX with DI: JB goes on.
+;   Clobbers:  AX.
+.stop:
+        mov     ax, bp
+        sub     ax, si                  ; AX = bytes before the CR
+        jae     .bytes_left
+        xor     ax, ax                  ; a marker took the CR as its name: the LF ends the line
+.bytes_left:
+        cmp     ax, SCREEN_COLUMNS
+        jb      .in_row
+        mov     al, SCREEN_COLUMNS
+.in_row:
+        add     al, dl                  ; at most 80 + 79: no carry
+        cmp     al, SCREEN_COLUMNS
+        jb      .stop_at
+        mov     al, SCREEN_COLUMNS
+.stop_at:
+        mov     ah, dh
+        mov     di, ax
+        cmp     dx, di
+        ret
 
 ; parse_colour_code: reads a colour code's two hexadecimal digits at SI.
 ;   Call with: SI = a position in the text.
