@@ -6,7 +6,7 @@
 
 #include "cli/file_io.h"
 #include "cli/load_document.h"
-#include "image/cp437.h"
+#include "console/screen_html.h"
 #include "image/image_map.h"
 #include "image/packaged_file.h"
 #include "web/base64.h"
@@ -42,7 +42,8 @@ constexpr std::string_view kHelpEnd =
 constexpr std::string_view kPageExtension = ".html";
 constexpr std::string_view kReaderTitle = "selfview: open a packaged document";
 
-// The title row's text, without the NULs around it, each byte as its glyph, for <title>.
+// The title row's text, without the NULs and blanks around it, each byte as its glyph, as the
+// text of an HTML element.
 std::string title_of(std::span<const std::uint8_t> image) {
   const auto row = image.subspan(image_map::title_row.image_offset(), image_map::title_row.size);
   const auto shown = [](std::uint8_t b) { return b != 0 && b != ' '; };
@@ -50,38 +51,16 @@ std::string title_of(std::span<const std::uint8_t> image) {
   const auto last = std::find_if(row.rbegin(), row.rend(), shown).base();
   std::string title;
   for (auto it = first; it < last; ++it)
-    title += cp437::glyph_utf8(*it);
+    append_html_glyph(title, *it);
   return title;
-}
-
-std::string html_escaped(std::string_view text) {
-  std::string out;
-  for (const char c : text) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      default:
-        out += c;
-    }
-  }
-  return out;
 }
 
 // The template with its two marks replaced. The marks stand in page.html before any script,
 // so the first of each is the one to replace.
-std::string page_with(std::string_view page, std::string_view title, std::string_view document) {
+std::string page_with(std::string_view page, std::string_view title_html,
+                      std::string_view document) {
   std::string out(page);
-  out.replace(out.find(web::kTitleMark), web::kTitleMark.size(), html_escaped(title));
+  out.replace(out.find(web::kTitleMark), web::kTitleMark.size(), title_html);
   out.replace(out.find(web::kDocumentMark), web::kDocumentMark.size(), document);
   return out;
 }
@@ -137,18 +116,9 @@ int run_html(std::span<const std::string_view> args, Streams& io) {
   if (reader) {
     written = page_with(*page, kReaderTitle, "");
   } else {
-    LoadOptions load;
-    load.import = text_options.options;
-    load.force_text = text_options.force_text;
-    load.title = arguments.value("title");
-    const LoadedDocument document = load_document(input, io.in, load);
-    if (!document.errors.empty()) {
-      for (const std::string& line : document.errors)
-        io.err << line << "\n";
-      return kExitError;
-    }
-    const auto& image = document.images.front();
-    written = page_with(*page, title_of(image), web::base64(packaged_file(image)));
+    const auto image = load_shown_document(input, arguments, text_options, io.in, io.err);
+    if (!image) return kExitError;
+    written = page_with(*page, title_of(*image), web::base64(packaged_file(*image)));
   }
   const std::span bytes(reinterpret_cast<const std::uint8_t*>(written.data()), written.size());
   if (auto problem = write_output(output, bytes, io.out)) {

@@ -114,7 +114,7 @@ TEST_F(HtmlCommand, PutsTheTitleAndThePackagedFileIntoThePage) {
   written.erase(start, end - start);
   std::string expected(*page);
   expected.replace(expected.find(web::kTitleMark), web::kTitleMark.size(),
-                   "A &lt;b&gt; &amp; &quot;c&quot;");
+                   "A &lt;b&gt; &amp; \"c\"");
   expected.erase(expected.find(web::kDocumentMark), web::kDocumentMark.size());
   EXPECT_EQ(written, expected);
 

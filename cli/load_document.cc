@@ -1,5 +1,7 @@
 #include "cli/load_document.h"
 
+#include <ostream>
+
 #include "cli/file_io.h"
 #include "image/packaged_file.h"
 
@@ -74,6 +76,21 @@ LoadedDocument load_packaged_document(const std::string& path, std::istream& in)
   }
   return refused(name +
                  ": error: not a packaged document but a text; selfview pack makes one of it");
+}
+
+std::optional<std::vector<std::uint8_t>> load_shown_document(const std::string& path,
+                                                             const Arguments& arguments,
+                                                             const TextArguments& text,
+                                                             std::istream& in, std::ostream& err) {
+  LoadOptions load;
+  load.import = text.options;
+  load.force_text = text.force_text;
+  load.title = arguments.value("title");
+  LoadedDocument document = load_document(path, in, load);
+  for (const std::string& line : document.errors)
+    err << line << "\n";
+  if (!document.errors.empty()) return std::nullopt;
+  return std::move(document.images.front());
 }
 
 }  // namespace selfview::cli

@@ -47,6 +47,14 @@ struct LoadedDocument {
 LoadedDocument load_document(const std::string& path, std::istream& in,
                              const LoadOptions& options = {});
 
+/// The document that view and html show: path read by load_document, a text with the text
+/// options and the --title of the command's arguments. Every error line goes to err; nothing
+/// comes back when there is no image.
+std::optional<std::vector<std::uint8_t>> load_shown_document(const std::string& path,
+                                                             const Arguments& arguments,
+                                                             const TextArguments& text,
+                                                             std::istream& in, std::ostream& err);
+
 /// Reads path as load_document does, but accepts only a packaged document.
 LoadedDocument load_packaged_document(const std::string& path, std::istream& in);
 

@@ -243,18 +243,10 @@ int run_view(std::span<const std::string_view> args, Streams& io) {
     if (!parsed) return usage_error(io, "view", "in --keys: " + error);
     keys = *parsed;
   }
-  LoadOptions load;
-  load.import = text_options.options;
-  load.force_text = text_options.force_text;
-  load.title = arguments.value("title");
-  const LoadedDocument document = load_document(path, io.in, load);
-  if (!document.errors.empty()) {
-    for (const std::string& line : document.errors)
-      io.err << line << "\n";
-    return kExitError;
-  }
+  const auto image = load_shown_document(path, arguments, text_options, io.in, io.err);
+  if (!image) return kExitError;
   const auto segment = std::make_unique<ProgramSegment>();
-  segment->load_image(document.images.front());
+  segment->load_image(*image);
   const bool verbose = arguments.has("verbose");
   if (scripted) return run_scripted(*segment, path, std::move(keys), output, verbose, io);
   return show(*segment, path, verbose, io);

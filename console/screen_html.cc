@@ -29,7 +29,9 @@ std::string span_for(std::uint8_t still) {
          ";background:" + css_colour(kPcPalette[static_cast<std::size_t>(c.background)]) + "\">";
 }
 
-void append_escaped_glyph(std::string& out, std::uint8_t character) {
+}  // namespace
+
+void append_html_glyph(std::string& out, std::uint8_t character) {
   switch (character) {
     case '&':
       out += "&amp;";
@@ -45,8 +47,6 @@ void append_escaped_glyph(std::string& out, std::uint8_t character) {
   }
 }
 
-}  // namespace
-
 std::string screen_html(const BiosScreen& screen) {
   std::string out = kOpen;
   for (int row = 0; row < kScreenRows; ++row) {
@@ -58,7 +58,7 @@ std::string screen_html(const BiosScreen& screen) {
         if (column > 0) out += "</span>";
         out += span_for(still);
       }
-      append_escaped_glyph(out, cell.character);
+      append_html_glyph(out, cell.character);
     }
     out += "</span>";
   }

@@ -14,4 +14,7 @@ namespace selfview {
 /// `&`, `<` and `>` escaped. Blinking cells show as still_attribute() has them.
 std::string screen_html(const BiosScreen& screen);
 
+/// Appends the glyph of byte character as HTML text: its UTF-8, with `&`, `<` and `>` escaped.
+void append_html_glyph(std::string& out, std::uint8_t character);
+
 }  // namespace selfview

@@ -146,7 +146,6 @@
   }
   window.addEventListener('resize', fit);
 
-
   // Resolves every wait for the page to settle: its last screen is painted, and the core waits
   // for a key with none queued, or has ended, or the document was refused.
   function settle() {
