@@ -100,8 +100,16 @@
       }
       text.push(line.replace(/ +$/, ''));
     }
-    if (text.join('\n') !== lines.join('\n')) textLayer.textContent = text.join('\n');
+    if (text.join('\n') !== lines.join('\n')) textLayer.innerHTML = text.map(rowHtml).join('\n');
     lines = text;
+  }
+
+  // A row of the text layer. The fallback font may draw the glyphs outside ASCII wider or
+  // narrower than a cell, so each of those sits in a box one cell wide, and the text stays
+  // over its cells.
+  function rowHtml(line) {
+    return line.replace(/[&<>]|[^\x20-\x7e]/gu, (c) =>
+      c === '&' ? '&amp;' : c === '<' ? '&lt;' : c === '>' ? '&gt;' : `<span class="cell">${c}</span>`);
   }
 
   function requestPaint() {
@@ -137,11 +145,12 @@
     const cellHeight = height / kRows;
     textLayer.style.font = `${cellHeight * 0.8}px monospace`;
     textLayer.style.lineHeight = `${cellHeight}px`;
-    const saved = textLayer.textContent;
+    const saved = textLayer.innerHTML;
     textLayer.style.transform = 'none';
     textLayer.textContent = 'M'.repeat(kColumns);
     const natural = textLayer.getBoundingClientRect().width;
-    textLayer.textContent = saved;
+    textLayer.innerHTML = saved;
+    textLayer.style.setProperty('--cell', `${natural / kColumns}px`);
     textLayer.style.transform = `scaleX(${width / natural})`;
   }
   window.addEventListener('resize', fit);
