@@ -44,8 +44,8 @@ constexpr std::size_t kVideoBytes = 2 * selfview::kScreenRows * selfview::kScree
 // clang-format off
 EM_JS(int, page_take_key, (), { return Module.page.takeKey(); });
 EM_ASYNC_JS(int, page_wait_key, (), { return await Module.page.waitKey(); });
-EM_JS(void, page_present, (const std::uint8_t* video, int row, int column), {
-  Module.page.present(HEAPU8.slice(video, video + 4000), row, column);
+EM_JS(void, page_present, (const std::uint8_t* video, std::size_t size, int row, int column), {
+  Module.page.present(HEAPU8.slice(video, video + size), row, column);
 });
 EM_JS(void, page_download, (const char* name, const std::uint8_t* bytes, std::size_t size), {
   Module.page.download(UTF8ToString(name), HEAPU8.slice(bytes, bytes + size));
@@ -90,7 +90,7 @@ class PageConsole : public ScreenConsole {
         video[at + 1] = cell.attribute;
       }
     }
-    page_present(video.data(), screen().cursor().row, screen().cursor().column);
+    page_present(video.data(), video.size(), screen().cursor().row, screen().cursor().column);
   }
 };
 
