@@ -13,42 +13,43 @@
 namespace selfview {
 namespace {
 
-// The sequences of an xterm-like terminal with 256 colours.
+// The sequences of an xterm-like terminal with 256 colours. (Literals are not assigned to the
+// strings here: GCC 12 at -O3 takes that for an overlapping copy.)
 TerminalCapabilities xterm() {
-  TerminalCapabilities c;
-  c.cup = "\x1b[%i%p1%d;%p2%dH";
-  c.csr = "\x1b[%i%p1%d;%p2%dr";
-  c.clear = "\x1b[H\x1b[2J";
-  c.el = "\x1b[K";
-  c.ind = "\n";
-  c.ri = "\x1bM";
-  c.cr = "\r";
-  c.cuu1 = "\x1b[A";
-  c.cud1 = "\n";
-  c.cuf1 = "\x1b[C";
-  c.cuf = "\x1b[%p1%dC";
-  c.hpa = "\x1b[%i%p1%dG";
-  c.vpa = "\x1b[%i%p1%dd";
-  c.ht = "\t";
-  c.it = 8;
-  c.sgr0 = "\x1b(B\x1b[m";
-  c.setaf = "\x1b[%?%p1%{8}%<%t3%p1%d%e%p1%{16}%<%t9%p1%{8}%-%d%e38;5;%p1%d%;m";
-  c.setab = "\x1b[%?%p1%{8}%<%t4%p1%d%e%p1%{16}%<%t10%p1%{8}%-%d%e48;5;%p1%d%;m";
-  c.bold = "\x1b[1m";
-  c.blink = "\x1b[5m";
-  c.rev = "\x1b[7m";
-  c.smacs = "\x1b(0";
-  c.rmacs = "\x1b(B";
-  c.smcup = "\x1b[?1049h";
-  c.rmcup = "\x1b[?1049l";
-  c.cnorm = "\x1b[?25h";
-  c.rmam = "\x1b[?7l";
-  c.smam = "\x1b[?7h";
-  c.colors = 256;
-  c.bce = true;
-  c.am = true;
-  c.xenl = true;
-  return c;
+  return {
+      .cup = "\x1b[%i%p1%d;%p2%dH",
+      .csr = "\x1b[%i%p1%d;%p2%dr",
+      .clear = "\x1b[H\x1b[2J",
+      .el = "\x1b[K",
+      .ind = "\n",
+      .ri = "\x1bM",
+      .cr = "\r",
+      .cuu1 = "\x1b[A",
+      .cud1 = "\n",
+      .cuf1 = "\x1b[C",
+      .cuf = "\x1b[%p1%dC",
+      .hpa = "\x1b[%i%p1%dG",
+      .vpa = "\x1b[%i%p1%dd",
+      .ht = "\t",
+      .sgr0 = "\x1b(B\x1b[m",
+      .setaf = "\x1b[%?%p1%{8}%<%t3%p1%d%e%p1%{16}%<%t9%p1%{8}%-%d%e38;5;%p1%d%;m",
+      .setab = "\x1b[%?%p1%{8}%<%t4%p1%d%e%p1%{16}%<%t10%p1%{8}%-%d%e48;5;%p1%d%;m",
+      .bold = "\x1b[1m",
+      .blink = "\x1b[5m",
+      .rev = "\x1b[7m",
+      .smacs = "\x1b(0",
+      .rmacs = "\x1b(B",
+      .smcup = "\x1b[?1049h",
+      .rmcup = "\x1b[?1049l",
+      .cnorm = "\x1b[?25h",
+      .rmam = "\x1b[?7l",
+      .smam = "\x1b[?7h",
+      .colors = 256,
+      .it = 8,
+      .bce = true,
+      .am = true,
+      .xenl = true,
+  };
 }
 
 // Like tmux: erasing gives the default background, and the margin cannot be turned off.
@@ -64,8 +65,8 @@ TerminalCapabilities without_colour_erase() {
 TerminalCapabilities eight_colours() {
   TerminalCapabilities c = xterm();
   c.colors = 8;
-  c.setaf = "\x1b[3%p1%dm";
-  c.setab = "\x1b[4%p1%dm";
+  c.setaf = std::string("\x1b[3%p1%dm");
+  c.setab = std::string("\x1b[4%p1%dm");
   return c;
 }
 
@@ -80,12 +81,12 @@ TerminalCapabilities monochrome() {
 // Only what a full-screen terminal must have: every move absolute, no scrolls, no erases.
 TerminalCapabilities bare() {
   TerminalCapabilities c;
-  c.cup = "\x1b[%i%p1%d;%p2%dH";
-  c.clear = "\x1b[H\x1b[2J";
-  c.sgr0 = "\x1b[m";
-  c.bold = "\x1b[1m";
-  c.blink = "\x1b[5m";
-  c.rev = "\x1b[7m";
+  c.cup = std::string("\x1b[%i%p1%d;%p2%dH");
+  c.clear = std::string("\x1b[H\x1b[2J");
+  c.sgr0 = std::string("\x1b[m");
+  c.bold = std::string("\x1b[1m");
+  c.blink = std::string("\x1b[5m");
+  c.rev = std::string("\x1b[7m");
   c.am = true;
   return c;
 }

@@ -139,7 +139,7 @@ Cost cost_of(const std::string& what, const std::string& text, const std::string
 std::string grouped(std::uint64_t n) {
   std::string digits = std::to_string(n);
   for (std::size_t at = digits.size(); at > 3; at -= 3)
-    digits.insert(at - 3, ",");
+    digits.insert(at - 3, 1, ',');  // a char, not ",": GCC 12 at -O3 falsely flags that copy
   return digits;
 }
 
