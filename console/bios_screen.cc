@@ -31,14 +31,33 @@ void BiosScreen::scroll(int count, std::uint8_t fill, Window window, bool up) {
   if (top > bottom || left > right) return;
   const int height = bottom - top + 1;
   if (count == 0 || count > height) count = height;
-  for (int i = 0; i < height; ++i) {
-    const int row = up ? top + i : bottom - i;
-    const int source = up ? row + count : row - count;
-    const bool from_window = up ? source <= bottom : source >= top;
-    for (int column = left; column <= right; ++column) {
-      cells_[index(row, column)] = from_window ? cells_[index(source, column)] : Cell{kBlank, fill};
+  const auto width = static_cast<std::size_t>(right - left + 1);
+  const auto row_at = [&](int row) {
+    return cells_.begin() + static_cast<std::ptrdiff_t>(index(row, left));
+  };
+  // The kept rows move as runs of cells, in the direction of the move since the rows overlap,
+  // and the freed rows are then blanked. Rows of the whole screen width lie back to back, so
+  // their move is a single run.
+  const int kept = height - count;
+  if (width == kScreenColumns) {
+    const std::ptrdiff_t run = static_cast<std::ptrdiff_t>(kept) * kScreenColumns;
+    if (up) {
+      std::copy(row_at(top + count), row_at(top + count) + run, row_at(top));
+    } else {
+      std::copy_backward(row_at(top), row_at(top) + run, row_at(top + count) + run);
+    }
+  } else {
+    for (int i = 0; i < kept; ++i) {
+      const int row = up ? top + i : bottom - i;
+      std::copy_n(row_at(up ? row + count : row - count), width, row_at(row));
     }
   }
+  // One freed row is blanked cell by cell and then copied into the others, as a block copy is
+  // cheaper than a fill of two-byte cells.
+  const int first_freed = up ? top + kept : top;
+  std::fill_n(row_at(first_freed), width, Cell{kBlank, fill});
+  for (int row = first_freed + 1; row < first_freed + count; ++row)
+    std::copy_n(row_at(first_freed), width, row_at(row));
 }
 
 void BiosScreen::write_char_attr(std::uint8_t character, std::uint8_t attribute,
@@ -47,6 +66,14 @@ void BiosScreen::write_char_attr(std::uint8_t character, std::uint8_t attribute,
   const std::size_t start = index(cursor_.row, cursor_.column);
   const std::size_t n = std::min<std::size_t>(count, cells_.size() - start);
   std::fill_n(cells_.begin() + static_cast<std::ptrdiff_t>(start), n, Cell{character, attribute});
+}
+
+void BiosScreen::write_cells(Cursor at, std::span<const Cell> cells) {
+  if (at.row >= kScreenRows || at.column >= kScreenColumns || cells.empty()) return;
+  const std::size_t n = std::min<std::size_t>(cells.size(), kScreenColumns - at.column);
+  std::copy_n(cells.begin(), n,
+              cells_.begin() + static_cast<std::ptrdiff_t>(index(at.row, at.column)));
+  cursor_ = {at.row, static_cast<std::uint8_t>(at.column + n - 1)};
 }
 
 void BiosScreen::teletype(std::uint8_t character) {

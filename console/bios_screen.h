@@ -10,12 +10,6 @@
 
 namespace selfview {
 
-struct Cell {
-  std::uint8_t character = ' ';
-  std::uint8_t attribute = 0x07;
-  bool operator==(const Cell&) const = default;
-};
-
 class BiosScreen {
  public:
   /// A cleared screen: blanks in 0x07, the cursor at the top left.
@@ -30,6 +24,9 @@ class BiosScreen {
   void scroll_down(std::uint8_t count, std::uint8_t fill, Window window);
   /// Fills count cells from the cursor on, row after row, stopping at the end of the screen.
   void write_char_attr(std::uint8_t character, std::uint8_t attribute, std::uint16_t count);
+  /// Copies cells into the row from `at` on, as Console::write_cells promises; cells that would
+  /// lie past the row's end are dropped.
+  void write_cells(Cursor at, std::span<const Cell> cells);
   void teletype(std::uint8_t character);
 
  private:

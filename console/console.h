@@ -1,10 +1,12 @@
 // The console: the seven PC BIOS screen and keyboard operations the viewer uses, and nothing
-// else. The viewer core reaches the screen and keyboard only through this interface, so the same
-// core runs on the in-memory console of the tests, on a terminal, and (through the emulator) is
-// compared with the real 8086 program.
+// else but one bulk form of two of them, a run of cells written along a row. The viewer core
+// reaches the screen and keyboard only through this interface, so the same core runs on the
+// in-memory console of the tests, on a terminal, and (through the emulator) is compared with the
+// real 8086 program.
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "image/screen_layout.h"
 
@@ -25,6 +27,13 @@ struct Window {
   std::uint8_t left;
   std::uint8_t bottom;
   std::uint8_t right;
+};
+
+/// One screen cell: a character code and its attribute byte.
+struct Cell {
+  std::uint8_t character = ' ';
+  std::uint8_t attribute = 0x07;
+  bool operator==(const Cell&) const = default;
 };
 
 /// One keystroke as the BIOS keyboard service reports it. Keys without a character (arrows,
@@ -52,6 +61,17 @@ class Console {
   /// cursor does not move and no code is acted on.
   virtual void write_char_attr(std::uint8_t character, std::uint8_t attribute,
                                std::uint16_t count) = 0;
+  /// Writes cells[k] at row at.row, column at.column + k, all within that row: for each cell in
+  /// turn the cursor to it, then write_char_attr with a count of 1, which is what this default
+  /// does through the two BIOS operations. A screen kept in memory may copy the cells at once;
+  /// either way the cursor ends on the last cell written (stays where it was when there is none).
+  virtual void write_cells(Cursor at, std::span<const Cell> cells) {
+    for (const Cell& cell : cells) {
+      set_cursor(at);
+      write_char_attr(cell.character, cell.attribute, 1);
+      ++at.column;
+    }
+  }
   /// INT 10h/0Eh: writes at the cursor in the attribute already there and advances; acts on
   /// CR, LF, BS and BEL, and scrolls the whole screen past the bottom row.
   virtual void teletype(std::uint8_t character) = 0;

@@ -1,4 +1,4 @@
-// A console whose screen is a BiosScreen in memory: the six screen operations act on the model,
+// A console whose screen is a BiosScreen in memory: the screen operations act on the model,
 // and each kind of console says how keys arrive (a script, a terminal).
 #pragma once
 
@@ -23,6 +23,9 @@ class ScreenConsole : public Console {
   void write_char_attr(std::uint8_t character, std::uint8_t attribute,
                        std::uint16_t count) override {
     screen_.write_char_attr(character, attribute, count);
+  }
+  void write_cells(Cursor at, std::span<const Cell> cells) override {
+    screen_.write_cells(at, cells);
   }
   void teletype(std::uint8_t character) override { screen_.teletype(character); }
 
