@@ -1,11 +1,18 @@
 #include "screen/draw.h"
 
+#include <algorithm>
+#include <array>
+#include <bit>
 #include <cstdint>
-#include <optional>
+#include <span>
 
 #include "image/image_map.h"
 #include "image/markup.h"
 #include "image/text_bytes.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace selfview {
 namespace {
@@ -13,12 +20,15 @@ namespace {
 using text_bytes::hex_digit_value;
 using text_bytes::kCr;
 using text_bytes::kLf;
-
-/// A line shows at most one screen row of characters.
-constexpr int kMaxShown = kScreenColumns;
+using text_bytes::kTilde;
 
 constexpr bool is_line_end(std::uint8_t b) {
   return b == kCr || b == kLf;
+}
+
+/// Whether a byte met in a line is anything but shown as itself: a line end or markup's tilde.
+constexpr bool opens_reading(std::uint8_t b) {
+  return is_line_end(b) || b == kTilde;
 }
 
 /// The document text's addresses. Every read of the text stays inside them and takes their
@@ -30,19 +40,115 @@ struct TextBounds {
   Address end;
 };
 
-/// Writes one cell: the cursor first, then the character with a count of 1.
-void put_cell(Console& console, std::uint8_t row, std::uint8_t column, std::uint8_t character,
+// Rows are built in a buffer of cells from runs of bytes, each run in one attribute. Where the
+// processor has SSE2 the bytes are taken 16 at a time, which is also why a buffer has room for
+// one block of cells beyond the row: a block is stored whole before its length is known.
+#if defined(__SSE2__)
+constexpr std::size_t kBlock = 16;
+#else
+constexpr std::size_t kBlock = 1;
+#endif
+static_assert(sizeof(Cell) == 2, "a cell is its character byte, then its attribute byte");
+
+/// The cells of one row, built in full before they go to the console in one write.
+using RowCells = std::array<Cell, kScreenColumns + kBlock>;
+
+#if defined(__SSE2__)
+/// Stores 16 cells: the 16 characters in `characters`, each with the attribute in `attribute`.
+void store_block(Cell* cells, __m128i characters, __m128i attribute) {
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(cells), _mm_unpacklo_epi8(characters, attribute));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(cells + 8), _mm_unpackhi_epi8(characters, attribute));
+}
+#endif
+
+/// Fills the row's cells with its 80 characters in one attribute.
+void fill_row(RowCells& cells, std::span<const std::uint8_t, kScreenColumns> characters,
               std::uint8_t attribute) {
-  console.set_cursor({row, column});
-  console.write_char_attr(character, attribute, 1);
+#if defined(__SSE2__)
+  static_assert(kScreenColumns % kBlock == 0);
+  const __m128i a = _mm_set1_epi8(static_cast<char>(attribute));
+  for (std::size_t k = 0; k < kScreenColumns; k += kBlock) {
+    store_block(&cells[k], _mm_loadu_si128(reinterpret_cast<const __m128i*>(&characters[k])), a);
+  }
+#else
+  for (std::size_t k = 0; k < kScreenColumns; ++k)
+    cells[k] = {characters[k], attribute};
+#endif
+}
+
+/// Copies the plain bytes from `run` on (those shown as themselves, up to the first CR, LF or
+/// tilde) into `cells` in `attribute`, at most `room` of them, and returns how many it copied.
+/// Reads no more than `available` bytes; may write up to kBlock - 1 cells past those copied.
+std::size_t copy_plain(Cell* cells, const std::uint8_t* run, std::size_t room,
+                       std::size_t available, std::uint8_t attribute) {
+  std::size_t k = 0;
+#if defined(__SSE2__)
+  const __m128i a = _mm_set1_epi8(static_cast<char>(attribute));
+  const __m128i cr = _mm_set1_epi8(static_cast<char>(kCr));
+  const __m128i lf = _mm_set1_epi8(static_cast<char>(kLf));
+  const __m128i tilde = _mm_set1_epi8(static_cast<char>(kTilde));
+  for (; k < room && k + kBlock <= available; k += kBlock) {
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(run + k));
+    store_block(cells + k, b, a);
+    const __m128i stops = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(b, cr), _mm_cmpeq_epi8(b, lf)),
+                                       _mm_cmpeq_epi8(b, tilde));
+    if (const auto mask = static_cast<unsigned>(_mm_movemask_epi8(stops))) {
+      return std::min(room, k + static_cast<std::size_t>(std::countr_zero(mask)));
+    }
+  }
+#endif
+  for (; k < room && k < available && !opens_reading(run[k]); ++k)
+    cells[k] = {run[k], attribute};
+  return std::min(k, room);
 }
 
 /// Draws the 80 bytes that start at `row_bytes` on screen row `row` in the frame attribute.
 void draw_frame_row(Viewer& v, std::uint8_t row, Address row_bytes) {
-  for (int k = 0; k < kScreenColumns; ++k) {
-    put_cell(v.console, row, static_cast<std::uint8_t>(k),
-             v.segment.byte(static_cast<Address>(row_bytes + k)), kFrameAttribute);
+  RowCells cells;
+  fill_row(cells, v.segment.bytes().subspan(row_bytes).first<kScreenColumns>(), kFrameAttribute);
+  v.console.write_cells({row, 0}, std::span(cells).first(kScreenColumns));
+}
+
+/// draw_line, building the row in `cells`: a caller that draws many rows lends one buffer to
+/// them all, so that it is set up once.
+void draw_line_in(Viewer& v, Address at, RowCells& cells) {
+  const TextBounds text(v.segment);
+  std::size_t shown = 0;
+  if (text.holds(at)) {
+    const auto bytes = v.segment.bytes().first(text.end);
+    std::uint8_t attribute = v.segment.current_attribute();
+    std::size_t p = at;
+    while (shown < kScreenColumns && p < bytes.size()) {
+      // Most bytes are plain, shown as themselves: only CR, LF and the tilde stop the copy.
+      const std::size_t room = kScreenColumns - shown;
+      const std::size_t copied =
+          copy_plain(cells.data() + shown, bytes.data() + p, room, bytes.size() - p, attribute);
+      shown += copied;
+      p += copied;
+      if (copied == room) break;
+      const Markup m = classify_markup(bytes, p);
+      if (m.kind == MarkupKind::line_end) break;
+      if (m.kind == MarkupKind::colour_code) attribute = m.value;
+      if (m.shown != 0) cells[shown++] = {bytes[p], attribute};
+      p += m.taken;
+    }
+    v.segment.set_current_attribute(attribute);
   }
+  v.console.write_cells({static_cast<std::uint8_t>(v.segment.draw_row()), 0},
+                        std::span(cells).first(shown));
+}
+
+/// draw_page_line, with the row's buffer lent by the caller.
+void draw_page_line_in(Viewer& v, int i, RowCells& cells) {
+  Address at = v.segment.line_start(i);
+  const TextBounds text(v.segment);
+  // The skip counts raw bytes, markup included, as an unsigned 16-bit number.
+  const auto skip = static_cast<std::uint16_t>(v.segment.column_offset());
+  for (std::uint16_t n = 0; n < skip; ++n) {
+    if (!text.holds(at) || is_line_end(v.segment.byte(at))) return;
+    ++at;
+  }
+  draw_line_in(v, at, cells);
 }
 
 /// Writes `value` modulo 10^count as `count` decimal digits, the units digit last, at
@@ -54,21 +160,6 @@ void write_status_digits(ProgramSegment& segment, std::uint16_t first, std::uint
                      static_cast<std::uint8_t>('0' + value % 10));
     value = static_cast<std::uint16_t>(value / 10);
   }
-}
-
-/// Reads the line from `at` up to its next shown character, taking the markup on the way
-/// (a colour code sets current_attribute). Returns that character, or nothing at the line end.
-std::optional<std::uint8_t> next_shown(Viewer& v, const TextBounds& text, Address& at) {
-  const auto bytes = v.segment.bytes().first(text.end);
-  while (text.holds(at)) {
-    const Markup m = classify_markup(bytes, at);
-    if (m.kind == MarkupKind::line_end) break;
-    if (m.kind == MarkupKind::colour_code) parse_colour_code(v, static_cast<Address>(at + 1));
-    const std::uint8_t first = bytes[at];
-    at = static_cast<Address>(at + m.taken);
-    if (m.shown != 0) return first;
-  }
-  return std::nullopt;
 }
 
 }  // namespace
@@ -98,37 +189,25 @@ Address parse_colour_code(Viewer& v, Address at) {
 }
 
 void draw_line(Viewer& v, Address at) {
-  const TextBounds text(v.segment);
-  const auto row = static_cast<std::uint8_t>(v.segment.draw_row());
-  for (int column = 0; column < kMaxShown; ++column) {
-    v.console.set_cursor({row, static_cast<std::uint8_t>(column)});
-    const std::optional<std::uint8_t> shown = next_shown(v, text, at);
-    if (!shown) return;
-    v.console.write_char_attr(*shown, v.segment.current_attribute(), 1);
-  }
+  RowCells cells;
+  draw_line_in(v, at, cells);
 }
 
 void draw_page(Viewer& v) {
+  RowCells cells;
   const int top = v.segment.top_line();
   for (int r = kFirstTextRow; r <= kLastTextRow; ++r) {
     const int i = top + r - kFirstTextRow;
     // A negative index names no line either: the page shows nothing for it.
     if (i < 0 || i + 1 >= v.segment.line_entry_count()) return;
     v.segment.set_draw_row(static_cast<std::uint16_t>(r));
-    draw_page_line(v, i);
+    draw_page_line_in(v, i, cells);
   }
 }
 
 void draw_page_line(Viewer& v, int i) {
-  Address at = v.segment.line_start(i);
-  const TextBounds text(v.segment);
-  // The skip counts raw bytes, markup included, as an unsigned 16-bit number.
-  const auto skip = static_cast<std::uint16_t>(v.segment.column_offset());
-  for (std::uint16_t n = 0; n < skip; ++n) {
-    if (!text.holds(at) || is_line_end(v.segment.byte(at))) return;
-    ++at;
-  }
-  draw_line(v, at);
+  RowCells cells;
+  draw_page_line_in(v, i, cells);
 }
 
 }  // namespace selfview

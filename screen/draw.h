@@ -1,5 +1,6 @@
 // Drawing the document on the 80 x 25 screen: the title row, the text area with its markup, and
-// the status row. All output goes through the console one cell at a time.
+// the status row. Each row's cells go to the console in one write_cells, which the BIOS does one
+// cell at a time.
 #pragma once
 
 #include <cstdint>

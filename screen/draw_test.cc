@@ -104,6 +104,12 @@ const BrokenImageCase kBrokenImages[] = {
     {"a last line without its line end", "abc\r\nxyz\r\n", 7, -1, 0, {"abc", "xy"}},
     {"a marker cut by the end of the text", "ab~#1\r\n", 4, -1, 0, {"ab"}},
     {"a colour code cut by the end of the text", "a~1f\r\n", 3, -1, 0, {"a1"}},
+    {"a line wider than a block cut by the end of the text",
+     std::string(20, 'x') + "\r\n",
+     18,
+     -1,
+     0,
+     {std::string(18, 'x')}},
     {"a line that starts before the text", "abc\r\nxyz\r\n", 10, 1, 0x0100, {"abc"}},
     {"a line that starts past the text", "abc\r\nxyz\r\n", 10, 1, 0xFF00, {"abc"}},
 };

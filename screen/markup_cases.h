@@ -58,6 +58,21 @@ inline const MarkupCase kMarkupCases[] = {
      "a~1f\r\nb\r\n~2ec\r\n\r\nd\r\n",
      {"a", "b", "c", "", "d"},
      {"07*80", "1F*1 07*79", "2E*1 07*79", "07*80", "2E*1 07*79"}},
+    // Plain bytes are taken in blocks of 16: markup and line ends on both sides of a block's
+    // edge, and a colour code in the middle of a line wider than the screen.
+    {"markup after 15, 16 and 17 plain bytes",
+     "|" + std::string(14, 'a') + "~~" + std::string(16, 'b') + "~1f" + std::string(17, 'c') +
+         "~2eD\r\n",
+     {"|" + std::string(14, 'a') + "~" + std::string(16, 'b') + std::string(17, 'c') + "D"},
+     {"07*32 1F*17 2E*1 07*30"}},
+    {"a line end after 32 plain bytes",
+     std::string(32, 'x') + "\r\nY\r\n",
+     {std::string(32, 'x'), "Y"},
+     {}},
+    {"a colour code in the middle of a wide line",
+     std::string(40, 'x') + "~1f" + std::string(50, 'y') + "\r\nz\r\n",
+     {std::string(40, 'x') + std::string(40, 'y'), "z"},
+     {"07*40 1F*40", "1F*1 07*79"}},
     {"a line of markup only", "~#1~1f\r\nb\r\n", {"", "b"}, {"07*80", "1F*1 07*79"}},
 };
 
