@@ -16,6 +16,17 @@ namespace {
   draw_status(v);
 }
 
+/// What the viewer loop does for Down and for PgDn: the handler, then the redraw it names.
+/// Out of line for callgrind too (--toggle-collect=*down_key* or *page_down_key*).
+[[gnu::noinline]] void down_key(Viewer& v) {
+  line_down(v);
+  draw_status(v);
+}
+[[gnu::noinline]] void page_down_key(Viewer& v) {
+  page_down(v);
+  full_redraw(v);
+}
+
 /// A page in the middle of the document, shifted by nothing.
 constexpr std::int16_t kMiddle = 1000;
 
@@ -36,8 +47,7 @@ void BM_Down(benchmark::State& state) {
   full_redraw(b.viewer);
   for (auto _ : state) {
     b.segment->set_top_line(kMiddle);
-    line_down(b.viewer);
-    draw_status(b.viewer);
+    down_key(b.viewer);
     benchmark::DoNotOptimize(b.console.screen());
   }
 }
@@ -60,8 +70,7 @@ void BM_PgDn(benchmark::State& state) {
   BenchViewer b;
   for (auto _ : state) {
     b.segment->set_top_line(kMiddle);
-    page_down(b.viewer);
-    full_redraw(b.viewer);
+    page_down_key(b.viewer);
     benchmark::DoNotOptimize(b.console.screen());
   }
 }

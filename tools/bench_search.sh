@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 tools/setup.sh
 
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSELFVIEW_BENCHMARKS=ON >/dev/null
-cmake --build build -j "$(nproc)" --target selfview_bench
+cmake --build build -j "${JOBS:-$(nproc)}" --target selfview_bench
 
 out=$(mktemp)
 trap 'rm -f "$out"' EXIT
@@ -23,7 +23,7 @@ count() {  # benchmark, routine
   local total calls
   total=$(callgrind_annotate "$out" | awk '/PROGRAM TOTALS/ { gsub(",", "", $1); print $1 }')
   calls=$(callgrind_annotate --inclusive=yes --tree=caller "$out" |
-    sed -n "s/.*$2(.*(\([0-9]*\)x).*/\1/p" | head -n 1)
+    sed -n "s/.*$2(.*(\([0-9,]*\)x).*/\1/p" | head -n 1 | tr -d ,)
   awk -v name="$1" -v total="$total" -v calls="$calls" -v bytes="$text_length" 'BEGIN {
     printf "callgrind: %s: %d runs, %.0f instructions each, %.2f per byte of the %d-byte text\n",
            name, calls, total / calls, total / calls / bytes, bytes
