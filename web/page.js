@@ -343,9 +343,14 @@
   // The reader page: a packaged document chosen or dropped.
   async function openFile(file) {
     reading = true;
-    const bytes = new Uint8Array(await file.arrayBuffer());
-    reading = false;
-    open(bytes);
+    try {
+      open(new Uint8Array(await file.arrayBuffer()));
+    } catch (error) {
+      say(`This file cannot be read: ${error.message}`);
+    } finally {
+      reading = false;
+      settle();
+    }
   }
   $('file').addEventListener('change', (event) => {
     if (event.target.files.length) openFile(event.target.files[0]);
@@ -370,15 +375,16 @@
     stopBlinking: () => { blinking = false; textOn = true; cursorOn = true; requestPaint(); },
   };
 
+  // The two instances start together, so the first frame waits for no more than its own.
   createViewer({page: null}).then((core) => {
     keyCore = core;
     ready = true;
-    const stored = storedDocument();
-    if (stored) {
-      open(Uint8Array.from(atob(stored), (c) => c.charCodeAt(0)));
-    } else {
-      picker.hidden = false;
-      settle();
-    }
+    settle();
   });
+  const stored = storedDocument();
+  if (stored) {
+    open(Uint8Array.from(atob(stored), (c) => c.charCodeAt(0)));
+  } else {
+    picker.hidden = false;
+  }
 })();
