@@ -118,7 +118,7 @@
     requestAnimationFrame(() => {
       paint();
       const now = performance.now();
-      if (firstFrameMs === null) firstFrameMs = now;
+      if (firstFrameMs === null && session && session.presented) firstFrameMs = now;
       if (session && session.keyStamp !== null && session.waiting) {
         latencies.push(now - session.keyStamp);
         session.keyStamp = null;
@@ -176,6 +176,7 @@
       this.finished = false;  // refused, or ended by Esc
       this.exited = false;    // ended by Esc
       this.keyStamp = null;
+      this.presented = false;  // whether the core has shown a screen
     }
 
     press(key, stamp) {
@@ -205,6 +206,7 @@
 
     present(cells, row, column) {
       if (this !== session) return;
+      this.presented = true;
       if (this.keyStamp !== null) runTimes.push(performance.now() - this.keyStamp);
       video = cells;
       cursor = {row, column};
