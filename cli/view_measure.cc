@@ -357,7 +357,7 @@ int main(int argc, char** argv) {
   if (mode == "race" && args.size() > 4) {
     const int count = std::atoi(args[1]);
     const auto separator = std::find_if(args.begin() + 3, args.end(),
-                                        [](const char* a) { return std::strcmp(a, "--") == 0; });
+                                        [](const char* s) { return std::strcmp(s, "--") == 0; });
     if (count < 1 || separator == args.end() || separator == args.begin() + 3 ||
         separator + 1 == args.end()) {
       return usage();
