@@ -12,6 +12,8 @@
 #include <istream>
 #include <ostream>
 
+#include "cli/command.h"
+
 namespace selfview::cli {
 namespace {
 
@@ -270,6 +272,16 @@ std::optional<std::string> write_output(const std::string& path,
   out.flush();
   if (!out) return "writing to standard output failed";
   return std::nullopt;
+}
+
+bool write_output_or_report(const std::string& path, std::span<const std::uint8_t> bytes,
+                            std::ostream& out, std::ostream& err) {
+  const auto problem = write_output(path, bytes, out);
+  if (problem) {
+    err << (path == "-" ? std::string(kStdoutName) : path) << ": error: cannot write: " << *problem
+        << "\n";
+  }
+  return !problem;
 }
 
 namespace {

@@ -40,6 +40,11 @@ std::optional<std::string> write_file_atomically(const std::string& path,
 std::optional<std::string> write_output(const std::string& path,
                                         std::span<const std::uint8_t> bytes, std::ostream& out);
 
+/// write_output, and on a failure one line on err: "NAME: error: cannot write: WHY", NAME being
+/// "<stdout>" for "-". Returns whether all was written.
+bool write_output_or_report(const std::string& path, std::span<const std::uint8_t> bytes,
+                            std::ostream& out, std::ostream& err);
+
 /// Whether writing output would write over input: both name the same existing regular file,
 /// however it is reached ("-" is standard input for the input, standard output for the output;
 /// a link is followed).

@@ -121,12 +121,7 @@ int run_html(std::span<const std::string_view> args, Streams& io) {
     written = page_with(*page, title_of(*image), web::base64(packaged_file(*image)));
   }
   const std::span bytes(reinterpret_cast<const std::uint8_t*>(written.data()), written.size());
-  if (auto problem = write_output(output, bytes, io.out)) {
-    io.err << (output == "-" ? std::string(kStdoutName) : output)
-           << ": error: cannot write: " << *problem << "\n";
-    return kExitError;
-  }
-  return kExitOk;
+  return write_output_or_report(output, bytes, io.out, io.err) ? kExitOk : kExitError;
 }
 
 }  // namespace selfview::cli

@@ -345,11 +345,8 @@ int run_pack(std::span<const std::string_view> args, Streams& io) {
   }
   for (std::size_t k = 0; k < packed.images.size(); ++k) {
     const std::string& target = targets[k];
-    if (auto problem = write_output(target, packaged_file(packed.images[k]), io.out)) {
-      io.err << (to_stdout ? std::string(kStdoutName) : target)
-             << ": error: cannot write: " << *problem << "\n";
+    if (!write_output_or_report(target, packaged_file(packed.images[k]), io.out, io.err))
       return kExitError;
-    }
     if (!to_stdout && !is_device(target)) {
       if (auto warning = dos_name_warning(target)) io.err << *warning << "\n";
     }

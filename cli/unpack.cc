@@ -72,12 +72,7 @@ int run_unpack(std::span<const std::string_view> args, Streams& io) {
     const std::string utf8 = cp437_to_utf8(stored);
     bytes.assign(utf8.begin(), utf8.end());
   }
-  if (auto problem = write_output(output, bytes, io.out)) {
-    io.err << (output == "-" ? std::string(kStdoutName) : output)
-           << ": error: cannot write: " << *problem << "\n";
-    return kExitError;
-  }
-  return kExitOk;
+  return write_output_or_report(output, bytes, io.out, io.err) ? kExitOk : kExitError;
 }
 
 }  // namespace selfview::cli
