@@ -179,6 +179,26 @@ describe('T in the page', {timeout: 60000}, () => {
   });
 });
 
+describe('the touch bar', {timeout: 60000}, () => {
+  test('shows on a touch screen and presses its keys', async () => {
+    const page = await chromium.browser.newPage();
+    try {
+      await page.setViewport({width: 900, height: 800, deviceScaleFactor: 1, hasTouch: true});
+      await page.goto(`file://${pages.welcome}`);
+      await settled(page);
+      const keys = ['PgDn', 'PgDn', 'Up', 'F3', 'Right', 'n', 'Esc'];
+      for (const key of keys) {
+        await page.tap(`#keys button[data-key="${key}"]`);
+        await settled(page);
+      }
+      const expected = run(['view', welcome, '--keys', keys.join(' '), '--dump=cells']).toString();
+      assert.equal(describe_(await page.evaluate(() => window.selfview.screen())), expected);
+    } finally {
+      await page.close();
+    }
+  });
+});
+
 describe('the picture', {timeout: 60000}, () => {
   test('is 80 x 25 cells of 8 x 16 glyphs from Unifont, at a whole scale, in the 16 colours', async () => {
     const page = await open(pages.welcome);
