@@ -217,8 +217,11 @@ std::vector<std::uint8_t> build_image(std::span<const std::uint8_t> text,
   std::vector<std::uint8_t> image = build_fixed_part(code, title);
   image.insert(image.end(), text.begin(), text.end());
   std::vector<Address> starts{kTextStart};
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == kLf) starts.push_back(static_cast<Address>(kTextStart + i + 1));
+  for (const std::uint8_t* at = text.data();
+       (at = static_cast<const std::uint8_t*>(
+            std::memchr(at, kLf, static_cast<std::size_t>(text.data() + text.size() - at))));) {
+    ++at;
+    starts.push_back(static_cast<Address>(kTextStart + (at - text.data())));
   }
   for (const Address a : starts) {
     image.push_back(static_cast<std::uint8_t>(a));
@@ -345,9 +348,9 @@ TextCut cut_into_parts(std::span<const std::uint8_t> text) {
   std::size_t part_lines = 0;
   std::size_t line = 0;
   for (std::size_t start = 0; start < text.size(); ++line) {
-    const auto lf = std::find(text.begin() + static_cast<long>(start), text.end(), kLf);
-    const std::size_t end =
-        lf == text.end() ? text.size() : static_cast<std::size_t>(lf - text.begin()) + 1;
+    const auto* lf = static_cast<const std::uint8_t*>(
+        std::memchr(text.data() + start, kLf, text.size() - start));
+    const std::size_t end = lf ? static_cast<std::size_t>(lf - text.data()) + 1 : text.size();
     const std::size_t length = end - start;
     if (image_size_for(static_cast<std::uint32_t>(length), 1) > kMaxImageSize) {
       return {{}, line};
