@@ -1,16 +1,16 @@
 #include "viewer/jumps.h"
 
 #include <array>
-#include <cstring>
 
-#include "image/markup.h"
 #include "image/text_bytes.h"
 #include "prompt/line_editor.h"
+#include "viewer/line_scan.h"
 #include "viewer/search.h"
 
 namespace selfview {
 namespace {
 
+using text_bytes::kNumberSign;
 using text_bytes::kTilde;
 constexpr std::uint8_t kSpace = ' ';
 constexpr int kMostLeadingSpaces = 3;
@@ -19,6 +19,46 @@ constexpr Cursor kLineNumberFieldCell{kStatusRow, kLineNumberFieldColumn};
 bool is_digit(std::uint8_t c) {
   return c >= '0' && c <= '9';
 }
+
+// What the bookmark scan looks for, for scan_text: a tilde, a number sign and the digit in a
+// row, and there whether that tilde opens markup. Two tildes are a literal tilde, and the
+// scanner reads a run of tildes from its start in pairs, so the last tilde of a run opens
+// markup when an even number of tildes stand before it in the run (counted from where the
+// reading began; a line's first byte follows an LF). A marker's name that is not the digit is read
+// afresh, and a colour code's digits open nothing, so nothing else takes a tilde.
+class MarkerFinder {
+ public:
+  static constexpr std::size_t kReach = 2;
+
+  explicit MarkerFinder(std::uint8_t digit) : digit_(digit) {}
+
+  /// A CR after the number sign ends the line: no marker is named by it.
+  bool possible() const { return digit_ != text_bytes::kCr; }
+
+  bool picks(const std::uint8_t* bytes, std::size_t q, std::size_t stop) const {
+    return q + kReach < stop && bytes[q] == kTilde && bytes[q + 1] == kNumberSign &&
+           bytes[q + 2] == digit_;
+  }
+
+#if defined(__SSE2__)
+  unsigned block(const std::uint8_t* at) const {
+    return line_scan::places_of(at, kTilde) & line_scan::places_of(at + 1, kNumberSign) &
+           line_scan::places_of(at + 2, digit_);
+  }
+#endif
+
+  std::optional<Address> result(const std::uint8_t* bytes, std::size_t q, std::size_t from,
+                                std::size_t) const {
+    std::size_t run_start = q;
+    while (run_start > from && bytes[run_start - 1] == kTilde)
+      --run_start;
+    if ((q - run_start) % 2 != 0) return std::nullopt;
+    return static_cast<Address>(q);
+  }
+
+ private:
+  std::uint8_t digit_;
+};
 
 }  // namespace
 
@@ -36,25 +76,9 @@ std::optional<int> parse_line_number(
 }
 
 std::optional<Address> scan_bookmark(const ProgramSegment& segment, Address p, std::uint8_t digit) {
-  const auto line = segment.bytes().first(search_stop(segment, p));
-  Address at = p;
-  while (at < line.size()) {
-    // Markup opens only at a tilde, so the bytes before the next one are passed over at once.
-    const void* hit = std::memchr(line.data() + at, kTilde, line.size() - at);
-    if (!hit) return std::nullopt;
-    at = static_cast<Address>(static_cast<const std::uint8_t*>(hit) - line.data());
-    const Markup m = classify_markup(line, at);
-    if (m.kind == MarkupKind::bookmark_marker) {
-      if (m.taken < kMarkupLength) return std::nullopt;  // no name before the line end
-      if (m.value == digit) return at;
-      // A name that is not the digit is read afresh: it may be the tilde of the next markup.
-      at = static_cast<Address>(at + m.taken - 1);
-    } else {
-      // Colour codes mean nothing here: their digits, which open nothing, are passed over.
-      at = static_cast<Address>(at + m.taken);
-    }
-  }
-  return std::nullopt;
+  const MarkerFinder finder(digit);
+  if (!finder.possible()) return std::nullopt;
+  return scan_text(segment, p, search_stop(segment, p), finder);
 }
 
 LoopEntry go_to_line(Viewer& v) {
@@ -75,9 +99,13 @@ LoopEntry go_to_line(Viewer& v) {
 
 LoopEntry jump_to_bookmark(Viewer& v, std::uint8_t digit) {
   ProgramSegment& segment = v.segment;
-  const auto found = search_lines(
-      segment, segment.top_line(), static_cast<std::uint16_t>(segment.column_offset()) + 1,
-      [&](Address from) { return scan_bookmark(segment, from, digit); });
+  const MarkerFinder finder(digit);
+  if (!finder.possible()) return LoopEntry::full_redraw;
+  const auto found = search_lines(segment, segment.top_line(),
+                                  static_cast<std::uint16_t>(segment.column_offset()) + 1,
+                                  [&](Address from, int first, int last) {
+                                    return find_in_lines(segment, from, first, last, finder);
+                                  });
   if (found) {
     segment.set_top_line(static_cast<std::int16_t>(found->line));
     segment.set_column_offset(

@@ -1,6 +1,6 @@
 #include "viewer/search.h"
 
-#include <cstring>
+#include <algorithm>
 
 #include "image/text_bytes.h"
 #include "prompt/line_editor.h"
@@ -9,60 +9,93 @@ namespace selfview {
 namespace {
 
 using text_bytes::kCr;
+using text_bytes::kLf;
 constexpr std::uint8_t kCaseBit = 0x20;
 constexpr Cursor kSearchFieldCell{kStatusRow, kSearchFieldColumn};
 
 bool is_lower(std::uint8_t c) {
   return c >= 'a' && c <= 'z';
 }
-bool is_upper(std::uint8_t c) {
-  return c >= 'A' && c <= 'Z';
-}
 std::uint8_t fold(std::uint8_t c) {
   return is_lower(c) ? static_cast<std::uint8_t>(c - kCaseBit) : c;
 }
 
-// The places in [from, end) whose byte folds to t0, in order. A capital has two bytes that fold
-// to it; the next place of each is kept, so every byte is looked at once.
-class FoldedPlaces {
+// What the text search looks for, for scan_text: the places whose byte folds to the search
+// text's first byte and the next to its second, and there the whole text.
+class TextFinder {
  public:
-  FoldedPlaces(const std::uint8_t* segment, Address from, Address end, std::uint8_t t0)
-      : segment_(segment),
-        end_(end),
-        exact_(t0),
-        small_(is_upper(t0) ? static_cast<std::uint8_t>(t0 + kCaseBit) : t0),
-        next_exact_(is_lower(t0) ? end : find(exact_, from)),  // folding leaves no small letter
-        next_small_(small_ == exact_ ? end : find(small_, from)) {}
+  static constexpr std::size_t kReach = 1;
 
-  /// The first place not yet given, or end.
-  Address first() const { return next_exact_ < next_small_ ? next_exact_ : next_small_; }
-  /// Gives up the first place and goes on to the next.
-  void advance() {
-    const auto after = static_cast<Address>(first() + 1);
-    if (next_exact_ < next_small_) {
-      next_exact_ = find(exact_, after);
-    } else {
-      next_small_ = find(small_, after);
+  explicit TextFinder(const ProgramSegment& segment)
+      : segment_(segment),
+        n_(segment.search_length()),
+        t0_(text_byte(0)),
+        t1_(n_ > 1 ? text_byte(1) : 0) {}
+
+  /// Whether the text can stand anywhere. The line's bytes are folded and the text's are not,
+  /// so a small letter in the text matches nothing; nor does a CR, which ends the line first,
+  /// or an LF, which stands only after a line's CR.
+  bool possible() const {
+    for (int k = 0; k < std::max(n_, 1); ++k) {
+      const std::uint8_t t = text_byte(k);
+      if (is_lower(t) || t == kCr || t == kLf) return false;
     }
+    return true;
+  }
+
+  bool picks(const std::uint8_t* bytes, std::size_t q, std::size_t stop) const {
+    return fold(bytes[q]) == t0_ && (n_ <= 1 || (q + kReach < stop && fold(bytes[q + 1]) == t1_));
+  }
+
+#if defined(__SSE2__)
+  unsigned block(const std::uint8_t* at) const {
+    const __m128i first = _mm_cmpeq_epi8(_mm_or_si128(line_scan::load(at), case0_), t0v_);
+    const __m128i second = _mm_cmpeq_epi8(_mm_or_si128(line_scan::load(at + 1), case1_), t1v_);
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(first, second)));
+  }
+#endif
+
+  std::optional<Address> result(const std::uint8_t* bytes, std::size_t q, std::size_t,
+                                std::size_t stop) const {
+    if (n_ <= 1) return static_cast<Address>(q);
+    // The text must end before the stop; a CR among these bytes differs from the text's
+    // bytes, none of which is a CR.
+    if (stop - q < static_cast<std::size_t>(n_)) return std::nullopt;
+    for (int k = 1; k < n_; ++k) {
+      if (fold(bytes[q + static_cast<std::size_t>(k)]) != text_byte(k)) return std::nullopt;
+    }
+    return static_cast<Address>(q);
   }
 
  private:
-  Address find(std::uint8_t c, Address from) const {
-    if (from >= end_) return end_;
-    const void* hit = std::memchr(segment_ + from, c, static_cast<std::size_t>(end_ - from));
-    return hit ? static_cast<Address>(static_cast<const std::uint8_t*>(hit) - segment_) : end_;
+  std::uint8_t text_byte(int k) const {
+    return segment_.byte(static_cast<Address>(image_map::search_field.address + 1 + k));
   }
+#if defined(__SSE2__)
+  static bool is_upper(std::uint8_t c) {
+    return c >= 'A' && c <= 'Z';
+  }
+  // A capital and its small letter differ only in the case bit: with that bit set in both the
+  // line's byte and the text's, one compare finds either case. Other bytes compare exactly.
+  static __m128i case_bit_for(std::uint8_t t) {
+    return _mm_set1_epi8(static_cast<char>(is_upper(t) ? kCaseBit : 0));
+  }
+  static __m128i with_case_bit(std::uint8_t t) {
+    return _mm_set1_epi8(static_cast<char>(is_upper(t) ? t | kCaseBit : t));
+  }
+#endif
 
-  const std::uint8_t* segment_;
-  Address end_;
-  std::uint8_t exact_, small_;
-  Address next_exact_, next_small_;
+  const ProgramSegment& segment_;
+  int n_;
+  std::uint8_t t0_, t1_;
+#if defined(__SSE2__)
+  const __m128i case0_ = case_bit_for(t0_);
+  const __m128i t0v_ = with_case_bit(t0_);
+  // A text of one byte: every byte passes the second test (all bits set on both sides).
+  const __m128i case1_ = n_ > 1 ? case_bit_for(t1_) : _mm_set1_epi8(-1);
+  const __m128i t1v_ = n_ > 1 ? with_case_bit(t1_) : _mm_set1_epi8(-1);
+#endif
 };
-
-std::optional<Address> matching_line(const ProgramSegment& segment, Address from) {
-  if (match_in_line(segment, from)) return from;
-  return std::nullopt;
-}
 
 // Moves the view to the line a search found; a search that found nothing leaves it.
 void show_found_line(Viewer& v, const std::optional<LineMatch>& found) {
@@ -72,36 +105,18 @@ void show_found_line(Viewer& v, const std::optional<LineMatch>& found) {
 }
 
 std::optional<LineMatch> search_text(const ProgramSegment& segment, int s, int b) {
-  return search_lines(segment, s, b, [&](Address from) { return matching_line(segment, from); });
+  const TextFinder finder(segment);
+  if (!finder.possible()) return std::nullopt;
+  return search_lines(segment, s, b, [&](Address from, int first, int last) {
+    return find_in_lines(segment, from, first, last, finder);
+  });
 }
 
 }  // namespace
 
-Address search_stop(const ProgramSegment& segment, Address p) {
-  const Address end = segment.text_end();
-  if (p < image_map::kTextStart || p >= end) return p;
-  const std::uint8_t* bytes = segment.bytes().data();
-  const void* cr = std::memchr(bytes + p, kCr, static_cast<std::size_t>(end - p));
-  return cr ? static_cast<Address>(static_cast<const std::uint8_t*>(cr) - bytes) : end;
-}
-
 bool match_in_line(const ProgramSegment& segment, Address p) {
-  const std::uint8_t* bytes = segment.bytes().data();
-  const Address end = search_stop(segment, p);
-  constexpr Address text = image_map::search_field.address + 1;
-  const int n = segment.search_length();
-  for (FoldedPlaces places(bytes, p, end, segment.byte(text)); places.first() < end;
-       places.advance()) {
-    const Address at = places.first();
-    if (n <= 1) return true;
-    // Here and at every later place the text would run into the line's CR.
-    if (end - at < n) return false;
-    int k = 1;
-    while (k < n && fold(bytes[at + k]) == segment.byte(static_cast<Address>(text + k)))
-      ++k;
-    if (k == n) return true;
-  }
-  return false;
+  const TextFinder finder(segment);
+  return finder.possible() && scan_text(segment, p, search_stop(segment, p), finder);
 }
 
 LoopEntry find_text(Viewer& v) {

@@ -87,13 +87,13 @@ TEST(SearchLines, ExaminesTheStartLineFromItsByteThenOnwardThenFromTheTopAndTheS
   for (const Case& c : cases) {
     SCOPED_TRACE("s " + std::to_string(c.s) + ", b " + std::to_string(c.b));
     std::vector<std::pair<int, int>> examined;
-    const auto found = search_lines(*segment, c.s, c.b, [&](Address from) {
+    const auto found = search_lines(*segment, c.s, c.b, line_by_line(*segment, [&](Address from) {
       int line = segment->line_count() - 1;
       while (segment->line_start(line) > from)
         --line;
       examined.emplace_back(line, from - segment->line_start(line));
       return std::optional<Address>();
-    });
+    }));
     EXPECT_EQ(found, std::nullopt);
     EXPECT_EQ(examined, c.examined);
   }
@@ -102,11 +102,12 @@ TEST(SearchLines, ExaminesTheStartLineFromItsByteThenOnwardThenFromTheTopAndTheS
 TEST(SearchLines, TheFirstSuccessfulTestEndsTheSearchWithItsResult) {
   auto segment = load_document("abc\r\n\r\nfghij\r\nkl\r\n");
   int calls = 0;
-  const auto found = search_lines(*segment, 2, 1, [&](Address from) -> std::optional<Address> {
-    ++calls;
-    if (from == segment->line_start(0)) return from + 2;
-    return std::nullopt;
-  });
+  const auto found = search_lines(
+      *segment, 2, 1, line_by_line(*segment, [&](Address from) -> std::optional<Address> {
+        ++calls;
+        if (from == segment->line_start(0)) return from + 2;
+        return std::nullopt;
+      }));
   EXPECT_EQ(found, (LineMatch{0, static_cast<Address>(segment->line_start(0) + 2)}));
   EXPECT_EQ(calls, 3);
 }
@@ -134,12 +135,23 @@ TEST(Search, NeverReadsPastTheEndOfTheTextWhateverTheImageHolds) {
   }
   set_search(*segment, "NEEDLE", 6);
   EXPECT_EQ(search_lines(*segment, 0, 0,
-                         [&](Address from) -> std::optional<Address> {
-                           if (match_in_line(*segment, from)) return from;
-                           return std::nullopt;
-                         }),
+                         line_by_line(*segment,
+                                      [&](Address from) -> std::optional<Address> {
+                                        if (match_in_line(*segment, from)) return from;
+                                        return std::nullopt;
+                                      })),
             std::nullopt);
   EXPECT_EQ(search_stop(*segment, free), free);
+
+  // The handlers, which read many lines at once, keep inside the text too.
+  MemoryConsole console;
+  MemoryDosServices dos(console);
+  Viewer v{*segment, console, dos};
+  for (const int top : {0, 2, 150}) {
+    segment->set_top_line(static_cast<std::int16_t>(top));
+    find_next(v);
+    EXPECT_EQ(segment->top_line(), top);
+  }
 }
 
 // The handlers, on a 100-line document: the view and the search state they leave.

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -21,8 +22,23 @@
 #include "core/viewer.h"
 #include "image/document_image.h"
 #include "image/program_segment.h"
+#include "viewer/line_scan.h"
 
 namespace selfview::testing {
+
+/// A test of many lines for search_lines made of a test of one line (Address from ->
+/// std::optional<Address>), run on each line in turn: the order read literally.
+template <typename LineTest>
+auto line_by_line(const ProgramSegment& segment, LineTest test) {
+  return [&segment, test](Address from, int first, int last) -> std::optional<LineMatch> {
+    for (int line = first; line <= last; ++line) {
+      if (const auto at = test(line == first ? from : segment.line_start(line))) {
+        return LineMatch{line, *at};
+      }
+    }
+    return std::nullopt;
+  };
+}
 
 /// The title every test document carries, at byte 16 of title_row.
 inline constexpr std::string_view kTitle = "Viewer test";
