@@ -17,7 +17,8 @@ constexpr std::uint8_t kBright = 0x08;
 constexpr std::uint8_t kBlank = ' ';
 // Steps taken one line at a time (cuu1, cud1) before an absolute move is sure to be shorter.
 constexpr int kMostSingleSteps = 4;
-// A blank tail this long or longer goes out as an erase of the rest of the line.
+// A row's tail of blanks goes out as an erase of the rest of the line where at least this many
+// of its cells changed.
 constexpr int kShortestErase = 4;
 // A gap of unchanged cells is written over rather than moved across when it costs no more;
 // past this many cells a move always wins.
@@ -212,7 +213,10 @@ std::string TerminalRenderer::move_sequence(int row, int column) const {
       if (row > row_ && !caps_.cud1.empty() && steps_down_safely(row_, row)) {
         vertical.push_back(repeated(caps_.cud1, steps));
       }
-      if (row < row_ && !caps_.cuu1.empty()) vertical.push_back(repeated(caps_.cuu1, steps));
+      // cuu1 stops at the scroll region's top row.
+      if (row < row_ && !caps_.cuu1.empty() && (row >= region_top_ || row_ < region_top_)) {
+        vertical.push_back(repeated(caps_.cuu1, steps));
+      }
     }
   }
   // Along the row from `from` to `column`, with the row kept.

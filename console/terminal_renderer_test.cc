@@ -274,7 +274,7 @@ class FakeTerminal {
         column_ = std::min(columns_ - 1, column_ + param(0, 1));
         break;
       case 'A':
-        row_ = std::max(row_ == top_ || row_ < top_ ? 0 : top_, row_ - param(0, 1));
+        row_ = std::max(row_ < top_ ? 0 : top_, row_ - param(0, 1));  // stops at the top margin
         break;
       case 'K':
         for (int c = column_; c < columns_; ++c)
@@ -442,8 +442,11 @@ TEST(TerminalRenderer, LeavesTheTerminalShowingTheModelAfterEveryFrame) {
           }
         }
       }
-      model.set_cursor({static_cast<std::uint8_t>(random() % kScreenRows),
-                        static_cast<std::uint8_t>(random() % kScreenColumns)});
+      // Half the time on the rows beside the scroll region's margins, where moves are tricky.
+      const std::uint8_t margin_rows[] = {0, 1, 23, 24};
+      model.set_cursor(
+          {random() % 2 ? pick(margin_rows) : static_cast<std::uint8_t>(random() % kScreenRows),
+           static_cast<std::uint8_t>(random() % kScreenColumns)});
       if (frame == 150) renderer.forget();
       terminal.feed(renderer.frame(model, scrolls));
       ASSERT_EQ(differences(model, terminal, palette, t.glyphs, last_cell_scrolls), "")
