@@ -29,8 +29,10 @@ class TextFinder {
   explicit TextFinder(const ProgramSegment& segment)
       : segment_(segment),
         n_(segment.search_length()),
-        t0_(text_byte(0)),
-        t1_(n_ > 1 ? text_byte(1) : 0) {}
+        case0_(case_bit_for(text_byte(0))),
+        t0_(text_byte(0) | case0_),
+        case1_(n_ > 1 ? case_bit_for(text_byte(1)) : 0),
+        t1_(n_ > 1 ? text_byte(1) | case1_ : 0) {}
 
   /// Whether the text can stand anywhere. The line's bytes are folded and the text's are not,
   /// so a small letter in the text matches nothing; nor does a CR, which ends the line first,
@@ -44,13 +46,14 @@ class TextFinder {
   }
 
   bool picks(const std::uint8_t* bytes, std::size_t q, std::size_t stop) const {
-    return fold(bytes[q]) == t0_ && (n_ <= 1 || (q + kReach < stop && fold(bytes[q + 1]) == t1_));
+    return (bytes[q] | case0_) == t0_ &&
+           (n_ <= 1 || (q + kReach < stop && (bytes[q + 1] | case1_) == t1_));
   }
 
 #if defined(__SSE2__)
   unsigned block(const std::uint8_t* at) const {
-    const __m128i first = _mm_cmpeq_epi8(_mm_or_si128(line_scan::load(at), case0_), t0v_);
-    const __m128i second = _mm_cmpeq_epi8(_mm_or_si128(line_scan::load(at + 1), case1_), t1v_);
+    const __m128i first = _mm_cmpeq_epi8(_mm_or_si128(line_scan::load(at), case0v_), t0v_);
+    const __m128i second = _mm_cmpeq_epi8(_mm_or_si128(line_scan::load(at + 1), case1v_), t1v_);
     return static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(first, second)));
   }
 #endif
@@ -71,29 +74,28 @@ class TextFinder {
   std::uint8_t text_byte(int k) const {
     return segment_.byte(static_cast<Address>(image_map::search_field.address + 1 + k));
   }
-#if defined(__SSE2__)
-  static bool is_upper(std::uint8_t c) {
-    return c >= 'A' && c <= 'Z';
-  }
   // A capital and its small letter differ only in the case bit: with that bit set in both the
   // line's byte and the text's, one compare finds either case. Other bytes compare exactly.
-  static __m128i case_bit_for(std::uint8_t t) {
-    return _mm_set1_epi8(static_cast<char>(is_upper(t) ? kCaseBit : 0));
+  static std::uint8_t case_bit_for(std::uint8_t t) {
+    return t >= 'A' && t <= 'Z' ? kCaseBit : 0;
   }
-  static __m128i with_case_bit(std::uint8_t t) {
-    return _mm_set1_epi8(static_cast<char>(is_upper(t) ? t | kCaseBit : t));
+#if defined(__SSE2__)
+  static __m128i splat(std::uint8_t b) {
+    return _mm_set1_epi8(static_cast<char>(b));
   }
 #endif
 
   const ProgramSegment& segment_;
   int n_;
-  std::uint8_t t0_, t1_;
+  // The first two bytes of the text, each with its case bit set when it is a capital, and that
+  // bit alone.
+  std::uint8_t case0_, t0_, case1_, t1_;
 #if defined(__SSE2__)
-  const __m128i case0_ = case_bit_for(t0_);
-  const __m128i t0v_ = with_case_bit(t0_);
+  const __m128i case0v_ = splat(case0_);
+  const __m128i t0v_ = splat(t0_);
   // A text of one byte: every byte passes the second test (all bits set on both sides).
-  const __m128i case1_ = n_ > 1 ? case_bit_for(t1_) : _mm_set1_epi8(-1);
-  const __m128i t1v_ = n_ > 1 ? with_case_bit(t1_) : _mm_set1_epi8(-1);
+  const __m128i case1v_ = splat(n_ > 1 ? case1_ : 0xFF);
+  const __m128i t1v_ = splat(n_ > 1 ? t1_ : 0xFF);
 #endif
 };
 
