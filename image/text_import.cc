@@ -336,7 +336,16 @@ ImportResult import_text(std::span<const std::uint8_t> raw, const ImportOptions&
       std::size_t end = i + 1;
       while (end < input.size() && input[end] >= ' ' && input[end] < kDel)
         ++end;
-      line.push_input(input.subspan(i, end - i));
+      const auto run = input.subspan(i, end - i);
+      // (A last line without its line end takes the usual way, which ends it.)
+      const bool whole_line = end < input.size() && (input[end] == kLf || input[end] == kCr);
+      if (line.bytes.empty() && whole_line && !options.literal) {
+        // A line of printable ASCII alone holds no tab and no replacement: storing it would
+        // copy it as it is, markup and all, so it goes straight into the text.
+        text.append(run);
+      } else {
+        line.push_input(run);
+      }
       column += end - i;
       i = end;
       continue;
