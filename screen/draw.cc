@@ -78,7 +78,7 @@ void fill_row(RowCells& cells, std::span<const std::uint8_t, kScreenColumns> cha
 
 /// Copies the plain bytes from `run` on (those shown as themselves, up to the first CR, LF or
 /// tilde) into `cells` in `attribute`, at most `room` of them, and returns how many it copied.
-/// Reads no more than `available` bytes; may write up to kBlock - 1 cells past those copied.
+/// Reads no more than `available` bytes; may write up to kBlock - 1 cells past `room` ones.
 std::size_t copy_plain(Cell* cells, const std::uint8_t* run, std::size_t room,
                        std::size_t available, std::uint8_t attribute) {
   std::size_t k = 0;
