@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstring>
 
 #include "image/text_bytes.h"
 
@@ -45,11 +46,11 @@ Address ProgramSegment::draw_line_end(int i) const {
 }
 
 Address ProgramSegment::search_line_end(int i) const {
-  Address a = line_start(i);
+  const Address a = line_start(i);
   const Address end = text_end();
-  while (a < end && bytes_[a] != kCr)
-    ++a;
-  return a;
+  if (a >= end) return a;
+  const void* cr = std::memchr(bytes_.data() + a, kCr, static_cast<std::size_t>(end - a));
+  return cr ? static_cast<Address>(static_cast<const std::uint8_t*>(cr) - bytes_.data()) : end;
 }
 
 }  // namespace selfview
