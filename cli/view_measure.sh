@@ -55,6 +55,8 @@ echo "|---|---|---|"
   iconv -f UTF-8 -t CP437 "$work/bench.txt"
 "$measure" race "$runs" "check, time" "$selfview" check "$work/bench.txt" -- \
   iconv -f UTF-8 -t CP437 "$work/bench.txt"
+"$measure" race "$runs" "check GPL-3, time" "$selfview" check "$work/gpl.txt" -- \
+  iconv -f UTF-8 -t CP437 "$work/gpl.txt"
 "$measure" race "$runs" "unpack --utf8, time" "$selfview" unpack "$work/bench.exe" --utf8 -- \
   iconv -f CP437 -t UTF-8 "$work/bench-cp437.txt"
 
