@@ -102,6 +102,17 @@ void TerminalRenderer::resize(int height, int width) {
   rows_ = height;
   columns_ = width;
   known_ = false;
+  region_known_ = false;
+}
+
+// Sets the scroll region back to the whole screen where it may be anything else.
+void TerminalRenderer::reset_region(std::string& out) {
+  if (region_known_ && region_top_ == 0 && region_bottom_ < 0) return;
+  out += with(caps_.csr, 0, rows_ - 1);
+  region_top_ = 0;
+  region_bottom_ = -1;
+  region_known_ = true;
+  cursor_known_ = false;  // setting the region homes the cursor
 }
 
 TerminalRenderer::Rendition TerminalRenderer::rendition_of(std::uint8_t attribute) const {
@@ -419,12 +430,7 @@ std::string TerminalRenderer::enter() {
 
 std::string TerminalRenderer::leave(int rows) {
   std::string out;
-  if (region_top_ != 0 || region_bottom_ >= 0) {
-    out += with(caps_.csr, 0, rows - 1);
-    region_top_ = 0;
-    region_bottom_ = -1;
-    cursor_known_ = false;
-  }
+  reset_region(out);
   rendition_known_ = false;
   set_rendition(out, Rendition{});
   if (alternate_charset_) out += caps_.rmacs;
@@ -439,6 +445,7 @@ std::string TerminalRenderer::frame(const BiosScreen& model,
                                     const std::vector<RowScroll>& scrolls) {
   std::string out;
   if (!known_) {
+    reset_region(out);
     // Cleared in the attribute of the text area's last cell, most likely the one most of the
     // screen is blank in.
     clear(out, model.cell(kScreenRows - 2, kScreenColumns - 1).attribute);

@@ -77,7 +77,8 @@ class TerminalRenderer {
  public:
   TerminalRenderer(TerminalCapabilities capabilities, const std::array<Glyph, 256>& glyphs);
 
-  /// The terminal's size; the screen is drawn at its top left. Forgets what it shows.
+  /// The terminal's size; the screen is drawn at its top left. Forgets what it shows, and the
+  /// scroll region, which a terminal may reset when it is resized.
   void resize(int height, int width);
 
   /// Takes the screen over: the alternate screen, a visible cursor, no automatic wrap.
@@ -87,12 +88,9 @@ class TerminalRenderer {
   std::string leave(int rows);
   /// The bytes that make the terminal show `model` (at its top left) and its cursor, given that
   /// it showed the last frame and was then asked for `scrolls`, in order. The first frame, and
-  /// the first after forget(), clears the terminal instead.
+  /// the first after resize() or plain_text(), clears the terminal instead.
   std::string frame(const BiosScreen& model, const std::vector<RowScroll>& scrolls);
-  /// The terminal's contents are no longer known (it was resized, or something else was shown):
-  /// the next frame starts from a cleared screen.
-  void forget() { known_ = false; }
-  /// `lines` of plain text from the top left of a cleared screen, the cursor after the last.
+  /// `text`, lines of plain text, from the top left of a cleared screen, the cursor after the last.
   std::string plain_text(const std::vector<std::string>& text);
 
  private:
@@ -121,6 +119,7 @@ class TerminalRenderer {
   void put_glyph(std::string& out, const Cell& cell);
   void scroll(std::string& out, const RowScroll& scroll);
   void clear(std::string& out, std::uint8_t attribute);
+  void reset_region(std::string& out);
   void draw_row(std::string& out, const BiosScreen& model, int row);
   bool steps_down_safely(int from_row, int to_row) const;
   int region_bottom() const { return region_bottom_ < 0 ? rows_ - 1 : region_bottom_; }
@@ -141,7 +140,8 @@ class TerminalRenderer {
   int row_ = 0;
   int column_ = 0;
   int region_top_ = 0;
-  int region_bottom_ = -1;  // -1: the whole screen, as the terminal starts
+  int region_bottom_ = -1;    // -1: the whole screen, as the terminal starts
+  bool region_known_ = true;  // a resize may have reset the region on the terminal
 };
 
 }  // namespace selfview

@@ -143,6 +143,10 @@ class FakeTerminal {
   int row() const { return row_; }
   int column() const { return column_; }
   bool alternate_screen() const { return alternate_screen_; }
+  void reset_margins() {
+    top_ = 0;
+    bottom_ = rows_ - 1;
+  }
 
   void feed(const std::string& bytes) {
     for (std::size_t i = 0; i < bytes.size();) {
@@ -447,7 +451,10 @@ TEST(TerminalRenderer, LeavesTheTerminalShowingTheModelAfterEveryFrame) {
       model.set_cursor(
           {random() % 2 ? pick(margin_rows) : static_cast<std::uint8_t>(random() % kScreenRows),
            static_cast<std::uint8_t>(random() % kScreenColumns)});
-      if (frame == 150) renderer.forget();
+      if (frame == 150) {  // a resize to the same size, which resets the scroll region
+        renderer.resize(t.rows, t.columns);
+        terminal.reset_margins();
+      }
       terminal.feed(renderer.frame(model, scrolls));
       ASSERT_EQ(differences(model, terminal, palette, t.glyphs, last_cell_scrolls), "")
           << "frame " << frame;
