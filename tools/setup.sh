@@ -26,8 +26,9 @@ for g in "${groups[@]}"; do
       # its tests drive Chromium from node (puppeteer-core, installed below from web/'s lockfile)
       packages+=(emscripten unifont chromium)
       command -v npm >/dev/null || packages+=(nodejs npm) ;;
-    package) # tools/package.sh: dpkg-shlibdeps for Depends, file for CPack to find it, lintian
-      packages+=(dpkg-dev file lintian) ;;
+    package) # tools/package.sh: dpkg-shlibdeps for Depends, file for CPack to find it, lintian;
+      # and what the web page of selfview html is built from, so that the package has it
+      packages+=(dpkg-dev file lintian emscripten unifont) ;;
     dosbox) # tools/dosbox_smoke.sh: DOSBox on a virtual display, driven by typed keys
       packages+=(dosbox xvfb xauth xdotool) ;;
     measure) # cli/view_measure.sh: the pager the terminal viewer is measured beside
