@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
+#include <iterator>
+#include <limits>
 #include <optional>
 #include <ostream>
 
@@ -65,12 +68,21 @@ constexpr std::string_view kHelpEnd =
     "\n"
     "Exit status: 0 clean, 1 warnings, 2 error (an unreadable or damaged file).\n";
 
+/// The report is written in blocks of about this many bytes.
+constexpr std::size_t kWriteBlock = 16 * 1024;
+
 /// File offset of image offset 0: the MZ header comes first.
 constexpr std::uint32_t kImageStart = mz::kHeaderSize;
 
 std::string byte_name(std::uint8_t b) {
   if (b > 0x20 && b < 0x7F) return std::string("\"") + static_cast<char>(b) + "\"";
   return "byte " + hex(b, 2);
+}
+
+void append_number(std::string& out, std::size_t n) {
+  std::array<char, std::numeric_limits<std::size_t>::digits10 + 1> digits;
+  const auto end = std::to_chars(digits.data(), digits.data() + digits.size(), n).ptr;
+  out.append(digits.data(), end);
 }
 
 std::string key_of(std::uint8_t digit) {
@@ -85,11 +97,22 @@ struct Shown {
   std::size_t length;
 };
 
+// Whether classify_markup reads b as plain text, one byte that shows as itself. Most bytes of a
+// text are, and the readings below take them without the full reading of markup.
+constexpr bool is_plain(std::uint8_t b) {
+  return b != kTilde && b != text_bytes::kCr && b != text_bytes::kLf;
+}
+
 // Calls visit for each character that the drawer shows when it reads the line from byte
 // `from`, interpreting markup as it goes, until visit returns false.
 template <typename Visit>
 void for_each_shown(std::span<const std::uint8_t> line, std::size_t from, Visit visit) {
   for (std::size_t i = from; i < line.size();) {
+    if (is_plain(line[i])) {
+      if (!visit(Shown{i, 1})) return;
+      ++i;
+      continue;
+    }
     const Markup m = classify_markup(line, i);
     if (m.shown != 0 && !visit(Shown{i, m.taken})) return;
     i += m.taken;
@@ -121,19 +144,22 @@ struct LineMarkup {
 };
 
 std::string colour_warning(int background, int foreground, std::string_view code) {
-  const std::string opening = "colour code " + std::string(code) + " gives the text the colour of ";
+  const auto warning = [&](std::string_view where) {
+    return "colour code " + std::string(code) + " gives the text the colour of " +
+           std::string(where);
+  };
   if (foreground == background && background < kBlinkBit) {
-    return opening + "its background, so it cannot be seen";
+    return warning("its background, so it cannot be seen");
   }
   if (foreground == background) {
-    return opening +
-           "its background where the top attribute bit means a bright background, so "
-           "it cannot be seen there";
+    return warning(
+        "its background where the top attribute bit means a bright background, so it cannot be "
+        "seen there");
   }
   if (foreground == (background & ~kBlinkBit)) {
-    return opening +
-           "its background where the top attribute bit means blinking (the usual "
-           "setting), so it cannot be seen there";
+    return warning(
+        "its background where the top attribute bit means blinking (the usual setting), so it "
+        "cannot be seen there");
   }
   return {};
 }
@@ -159,6 +185,11 @@ LineMarkup read_markup(std::span<const std::uint8_t> line, const CheckOptions& o
     return !options.literal && after_word && end < line.size() && is_word_byte(line[end]);
   };
   for (std::size_t i = 0; i < line.size();) {
+    if (is_plain(line[i])) {
+      after_word = is_word_byte(line[i]);
+      ++i;
+      continue;
+    }
     if (!options.literal && line[i] == kTilde) {
       const auto run_end = std::find_if(line.begin() + static_cast<long>(i), line.end(),
                                         [](std::uint8_t b) { return b != kTilde; });
@@ -364,8 +395,9 @@ CheckReport check_document(std::span<const std::uint8_t> image, const CheckOptio
   report.lines = static_cast<std::size_t>(segment.line_count());
   const BookmarkReach reached = bookmark_reach(segment);
   for (int i = 0; i < segment.line_count(); ++i) {
-    const std::vector<Warning> found = line_warnings(segment, i, reached, options);
-    report.warnings.insert(report.warnings.end(), found.begin(), found.end());
+    std::vector<Warning> found = line_warnings(segment, i, reached, options);
+    report.warnings.insert(report.warnings.end(), std::make_move_iterator(found.begin()),
+                           std::make_move_iterator(found.end()));
   }
   const std::vector<Warning> file = file_warnings(image);
   report.warnings.insert(report.warnings.end(), file.begin(), file.end());
@@ -451,34 +483,74 @@ int run_check(std::span<const std::string_view> args, Streams& io) {
   }
   report.warnings.insert(report.warnings.end(), whole_file.begin(), whole_file.end());
 
+  // The report is built in blocks, each written at once: a long one holds thousands of
+  // messages, and a block that stays small is reused rather than grown into fresh memory.
+  std::string out;
+  out.reserve(kWriteBlock);
+  const auto write_out = [&] {
+    io.out.write(out.data(), static_cast<std::streamsize>(out.size()));
+    out.clear();
+  };
+  // Every message starts with its place.
   const auto at = [&](const TextPlace& p) {
-    if (p.line == 0) return name + ": ";
-    return name + ":" + std::to_string(p.line) + ":" + std::to_string(p.column) + ": ";
+    if (out.size() >= kWriteBlock) write_out();
+    out += name;
+    if (p.line != 0) {
+      out += ':';
+      append_number(out, p.line);
+      out += ':';
+      append_number(out, p.column);
+    }
+    out += ": ";
   };
-  const auto count = [](std::size_t n, std::string_view what) {
-    return std::to_string(n) + " " + std::string(what) + (n == 1 ? "" : "s");
+  const auto count = [&](std::size_t n, std::string_view what) {
+    append_number(out, n);
+    out += ' ';
+    out += what;
+    if (n != 1) out += 's';
   };
-  for (const Warning& w : report.warnings)
-    io.out << at(w.at) << "warning: " << w.message << "\n";
-  io.out << name << ": " << count(report.lines, "line") << ", "
-         << count(report.warnings.size(), "warning") << ", "
-         << count(report.bookmarks.size(), "bookmark") << "\n";
+  for (const Warning& w : report.warnings) {
+    at(w.at);
+    out += "warning: ";
+    out += w.message;
+    out += '\n';
+  }
+  at(kWholeDocument);
+  count(report.lines, "line");
+  out += ", ";
+  count(report.warnings.size(), "warning");
+  out += ", ";
+  count(report.bookmarks.size(), "bookmark");
+  out += '\n';
   for (const Replacement& r : document.replacements) {
-    io.out << at({r.line, r.column}) << "note: " << character_name(r.code_point);
+    at({r.line, r.column});
+    out += "note: ";
+    out += character_name(r.code_point);
     if (r.bytes.empty()) {
-      io.out << " is dropped\n";
+      out += " is dropped\n";
     } else {
-      io.out << " is replaced by \"" << cp437_to_utf8(r.bytes) << "\"\n";
+      out += " is replaced by \"";
+      out += cp437_to_utf8(r.bytes);
+      out += "\"\n";
     }
   }
   for (std::size_t k = 1; k < part_count; ++k) {
-    io.out << at({document.parts[k].first_line + 1, 1}) << "note: pack --split starts part "
-           << k + 1 << " of " << part_count << " here\n";
+    at({document.parts[k].first_line + 1, 1});
+    out += "note: pack --split starts part ";
+    append_number(out, k + 1);
+    out += " of ";
+    append_number(out, part_count);
+    out += " here\n";
   }
   for (const Bookmark& b : report.bookmarks) {
-    io.out << at(b.at) << "note: bookmark " << static_cast<char>(b.digit) << " (" << key_of(b.digit)
-           << ")\n";
+    at(b.at);
+    out += "note: bookmark ";
+    out += static_cast<char>(b.digit);
+    out += " (";
+    out += key_of(b.digit);
+    out += ")\n";
   }
+  write_out();
   io.out.flush();
   return report.warnings.empty() ? kExitOk : kExitWarnings;
 }
