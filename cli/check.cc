@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cstring>
 #include <iterator>
 #include <limits>
 #include <optional>
@@ -186,8 +187,12 @@ LineMarkup read_markup(std::span<const std::uint8_t> line, const CheckOptions& o
   };
   for (std::size_t i = 0; i < line.size();) {
     if (is_plain(line[i])) {
-      after_word = is_word_byte(line[i]);
-      ++i;
+      // Up to the next tilde the bytes are plain (a line of a valid image holds no line end):
+      // they raise nothing, and the last of them decides what markup after them stands after.
+      const void* tilde = std::memchr(line.data() + i, kTilde, line.size() - i);
+      i = tilde ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(tilde) - line.data())
+                : line.size();
+      after_word = is_word_byte(line[i - 1]);
       continue;
     }
     if (!options.literal && line[i] == kTilde) {
@@ -270,25 +275,39 @@ namespace {
 /// For each key (F1 to F10), the markers its search stops at: the tilde's address and the
 /// line, in the order of the text. The search runs from every line's start, and again one byte
 /// after each marker it finds, as pressing the key again does.
-using BookmarkReach = std::vector<std::vector<std::pair<Address, int>>>;
+struct BookmarkReach {
+  std::vector<std::vector<std::pair<Address, int>>> by_key;
+  /// By address: whether some key's search stops at the marker whose tilde is there.
+  std::vector<bool> stops;
+};
 
 BookmarkReach bookmark_reach(const ProgramSegment& segment) {
-  BookmarkReach reached(kBookmarkDigits.size());
+  BookmarkReach reached{std::vector<std::vector<std::pair<Address, int>>>(kBookmarkDigits.size()),
+                        std::vector<bool>(segment.bytes().size())};
   for (int i = 0; i < segment.line_count(); ++i) {
     // A key's search can stop only at a tilde, number sign and its digit, so it runs only for
-    // the digits that stand so in the line.
+    // the keys whose digits stand so in the line. Number signs are rare in most texts, so the
+    // line is read for them.
     const Address start = segment.line_start(i);
     const auto line = segment.bytes().subspan(start, segment.search_line_end(i) - start);
-    std::array<bool, 256> named{};
-    for (std::size_t j = 0; j + 2 < line.size(); ++j) {
-      if (line[j] == kTilde && line[j + 1] == kNumberSign) named[line[j + 2]] = true;
+    std::array<bool, kBookmarkDigits.size()> named{};
+    for (std::size_t sign = 1; sign + 1 < line.size(); ++sign) {
+      const void* next = std::memchr(line.data() + sign, kNumberSign, line.size() - 1 - sign);
+      if (next == nullptr) break;
+      sign = static_cast<std::size_t>(static_cast<const std::uint8_t*>(next) - line.data());
+      if (line[sign - 1] != kTilde) continue;
+      if (const auto k = kBookmarkDigits.find(static_cast<char>(line[sign + 1]));
+          k != std::string_view::npos) {
+        named[k] = true;
+      }
     }
     for (std::size_t k = 0; k < kBookmarkDigits.size(); ++k) {
+      if (!named[k]) continue;
       const auto digit = static_cast<std::uint8_t>(kBookmarkDigits[k]);
-      if (!named[digit]) continue;
       for (auto at = scan_bookmark(segment, start, digit); at;
            at = scan_bookmark(segment, static_cast<Address>(*at + 1), digit)) {
-        reached[k].emplace_back(*at, i);
+        reached.by_key[k].emplace_back(*at, i);
+        reached.stops[*at] = true;
       }
     }
   }
@@ -320,9 +339,7 @@ std::vector<Warning> line_warnings(const ProgramSegment& segment, int i,
       warn(offset, "this bookmark marker is named " + byte_name(name) +
                        ", which no key reaches: F1 to F9 find the markers named 1 to 9, F10 "
                        "the one named 0");
-    } else if (!std::binary_search(
-                   reached[k].begin(), reached[k].end(),
-                   std::pair<Address, int>(static_cast<Address>(start + offset), i))) {
+    } else if (!reached.stops[start + offset]) {
       warn(offset, key_of(name) +
                        " never stops at this bookmark marker: its search reads the "
                        "tilde that names the marker before it as the first of a "
@@ -330,7 +347,9 @@ std::vector<Warning> line_warnings(const ProgramSegment& segment, int i,
     }
   }
 
-  if (const auto first_hidden = nth_shown(line, 0, kShownPerRow + 1)) {
+  // Each character shown takes a byte at least, so only a longer line can be too wide.
+  if (const auto first_hidden =
+          line.size() > kShownPerRow ? nth_shown(line, 0, kShownPerRow + 1) : std::nullopt) {
     warn(first_hidden->at, "the line is " + std::to_string(shown_width(line)) +
                                " columns wide; the screen "
                                "shows 80, the rest only after Right shifts the view");
@@ -402,7 +421,7 @@ CheckReport check_document(std::span<const std::uint8_t> image, const CheckOptio
   const std::vector<Warning> file = file_warnings(image);
   report.warnings.insert(report.warnings.end(), file.begin(), file.end());
   for (std::size_t k = 0; k < kBookmarkDigits.size(); ++k) {
-    for (const auto& [at, line] : reached[k]) {
+    for (const auto& [at, line] : reached.by_key[k]) {
       report.bookmarks.push_back(
           {static_cast<std::uint8_t>(kBookmarkDigits[k]),
            place_of(line, static_cast<std::size_t>(at - segment.line_start(line)))});
