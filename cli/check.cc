@@ -286,11 +286,12 @@ BookmarkReach bookmark_reach(const ProgramSegment& segment) {
                         std::vector<bool>(segment.bytes().size())};
   for (int i = 0; i < segment.line_count(); ++i) {
     // A key's search can stop only at a tilde, number sign and its digit, so it runs only for
-    // the keys whose digits stand so in the line. Number signs are rare in most texts, so the
-    // line is read for them.
+    // the keys whose digits stand so in the line, and only up to the last of them. Number signs
+    // are rare in most texts, so the line is read for them.
     const Address start = segment.line_start(i);
     const auto line = segment.bytes().subspan(start, segment.search_line_end(i) - start);
-    std::array<bool, kBookmarkDigits.size()> named{};
+    // For each key, the address of the last such tilde in the line; 0, before any text, if none.
+    std::array<Address, kBookmarkDigits.size()> last_named{};
     for (std::size_t sign = 1; sign + 1 < line.size(); ++sign) {
       const void* next = std::memchr(line.data() + sign, kNumberSign, line.size() - 1 - sign);
       if (next == nullptr) break;
@@ -298,14 +299,15 @@ BookmarkReach bookmark_reach(const ProgramSegment& segment) {
       if (line[sign - 1] != kTilde) continue;
       if (const auto k = kBookmarkDigits.find(static_cast<char>(line[sign + 1]));
           k != std::string_view::npos) {
-        named[k] = true;
+        last_named[k] = static_cast<Address>(start + sign - 1);
       }
     }
     for (std::size_t k = 0; k < kBookmarkDigits.size(); ++k) {
-      if (!named[k]) continue;
+      if (last_named[k] == 0) continue;
       const auto digit = static_cast<std::uint8_t>(kBookmarkDigits[k]);
       for (auto at = scan_bookmark(segment, start, digit); at;
-           at = scan_bookmark(segment, static_cast<Address>(*at + 1), digit)) {
+           at = *at < last_named[k] ? scan_bookmark(segment, static_cast<Address>(*at + 1), digit)
+                                    : std::nullopt) {
         reached.by_key[k].emplace_back(*at, i);
         reached.stops[*at] = true;
       }
