@@ -104,37 +104,50 @@ constexpr bool is_plain(std::uint8_t b) {
   return b != kTilde && b != text_bytes::kCr && b != text_bytes::kLf;
 }
 
-// Calls visit for each character that the drawer shows when it reads the line from byte
-// `from`, interpreting markup as it goes, until visit returns false.
-template <typename Visit>
-void for_each_shown(std::span<const std::uint8_t> line, std::size_t from, Visit visit) {
-  for (std::size_t i = from; i < line.size();) {
+// Where the next tilde stands from byte `from` of a line, or the line's end: the bytes before it
+// are plain, since a line of a valid image holds no line end.
+std::size_t next_tilde(std::span<const std::uint8_t> line, std::size_t from) {
+  const void* tilde = std::memchr(line.data() + from, kTilde, line.size() - from);
+  return tilde ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(tilde) - line.data())
+               : line.size();
+}
+
+struct ShownCount {
+  std::size_t count;
+  std::optional<Shown> last;
+};
+
+// Reads the line from byte `from` as the drawer does, interpreting markup, until `limit`
+// characters have shown or the line ends: how many showed, and the last of them.
+ShownCount count_shown(std::span<const std::uint8_t> line, std::size_t from, std::size_t limit) {
+  ShownCount shown{0, std::nullopt};
+  for (std::size_t i = from; i < line.size() && shown.count < limit;) {
     if (is_plain(line[i])) {
-      if (!visit(Shown{i, 1})) return;
-      ++i;
+      const std::size_t run = std::min(next_tilde(line, i) - i, limit - shown.count);
+      shown.count += run;
+      shown.last = Shown{i + run - 1, 1};
+      i += run;
       continue;
     }
     const Markup m = classify_markup(line, i);
-    if (m.shown != 0 && !visit(Shown{i, m.taken})) return;
+    if (m.shown != 0) {
+      ++shown.count;
+      shown.last = Shown{i, m.taken};
+    }
     i += m.taken;
   }
+  return shown;
 }
 
 // The k-th character (from 1) shown from byte `from`, or nothing when fewer show.
 std::optional<Shown> nth_shown(std::span<const std::uint8_t> line, std::size_t from,
                                std::size_t k) {
-  std::optional<Shown> found;
-  for_each_shown(line, from, [&](const Shown& s) {
-    if (--k == 0) found = s;
-    return k != 0;
-  });
-  return found;
+  const ShownCount shown = count_shown(line, from, k);
+  return shown.count == k ? shown.last : std::nullopt;
 }
 
 std::size_t shown_width(std::span<const std::uint8_t> line) {
-  std::size_t width = 0;
-  for_each_shown(line, 0, [&](const Shown&) { return ++width, true; });
-  return width;
+  return count_shown(line, 0, line.size()).count;
 }
 
 // The drawer's markup in one line, with a warning for each piece that goes wrong, and the
@@ -187,11 +200,9 @@ LineMarkup read_markup(std::span<const std::uint8_t> line, const CheckOptions& o
   };
   for (std::size_t i = 0; i < line.size();) {
     if (is_plain(line[i])) {
-      // Up to the next tilde the bytes are plain (a line of a valid image holds no line end):
-      // they raise nothing, and the last of them decides what markup after them stands after.
-      const void* tilde = std::memchr(line.data() + i, kTilde, line.size() - i);
-      i = tilde ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(tilde) - line.data())
-                : line.size();
+      // The plain bytes up to the next tilde raise nothing; the last of them decides what
+      // markup after them stands after.
+      i = next_tilde(line, i);
       after_word = is_word_byte(line[i - 1]);
       continue;
     }
