@@ -4,7 +4,6 @@
 #include <array>
 #include <charconv>
 #include <cstring>
-#include <iterator>
 #include <limits>
 #include <optional>
 #include <ostream>
@@ -150,13 +149,6 @@ std::size_t shown_width(std::span<const std::uint8_t> line) {
   return count_shown(line, 0, line.size()).count;
 }
 
-// The drawer's markup in one line, with a warning for each piece that goes wrong, and the
-// bookmark markers it passes over (position of the tilde, name byte).
-struct LineMarkup {
-  std::vector<std::pair<std::size_t, std::string>> warnings;
-  std::vector<std::pair<std::size_t, std::uint8_t>> markers;
-};
-
 std::string colour_warning(int background, int foreground, std::string_view code) {
   const auto warning = [&](std::string_view where) {
     return "colour code " + std::string(code) + " gives the text the colour of " +
@@ -189,8 +181,12 @@ constexpr std::size_t kTildeRun = 4;
 constexpr std::string_view kLiteralHint =
     "write ~~ for a tilde that shows, or pack the text with --literal";
 
-LineMarkup read_markup(std::span<const std::uint8_t> line, const CheckOptions& options) {
-  LineMarkup m;
+// Reads the drawer's markup in one line, in its order: calls warn(offset, message) for each piece
+// that goes wrong and mark(offset, name) for each bookmark marker it passes over, at the
+// position of its tilde.
+template <typename Warn, typename Mark>
+void read_markup(std::span<const std::uint8_t> line, const CheckOptions& options, Warn warn,
+                 Mark mark) {
   // Whether the last character shown was a letter or a digit. Markup between one and a letter
   // or digit right after it stands inside a word or a version number ("1~deb12u1",
   // "17.0.15~5ea-1"), where a plain text's tilde is meant to show.
@@ -211,9 +207,8 @@ LineMarkup read_markup(std::span<const std::uint8_t> line, const CheckOptions& o
                                         [](std::uint8_t b) { return b != kTilde; });
       const auto run = static_cast<std::size_t>(run_end - line.begin()) - i;
       if (run >= kTildeRun) {
-        m.warnings.emplace_back(i, "these " + std::to_string(run) + " tildes show as " +
-                                       std::to_string(run / 2) + " (two tildes make one); " +
-                                       std::string(kLiteralHint));
+        warn(i, "these " + std::to_string(run) + " tildes show as " + std::to_string(run / 2) +
+                    " (two tildes make one); " + std::string(kLiteralHint));
         i += run / 2 * 2;
         after_word = false;
         continue;
@@ -228,42 +223,41 @@ LineMarkup read_markup(std::span<const std::uint8_t> line, const CheckOptions& o
     };
     switch (piece.kind) {
       case MarkupKind::stray_tilde:
-        m.warnings.emplace_back(i, at_line_end ? "this tilde at the end of the line opens no "
-                                                 "markup and shows; write ~~ for a tilde"
-                                               : "this tilde opens no markup and shows; write ~~ "
-                                                 "for a tilde");
+        warn(i, at_line_end ? "this tilde at the end of the line opens no "
+                              "markup and shows; write ~~ for a tilde"
+                            : "this tilde opens no markup and shows; write ~~ "
+                              "for a tilde");
         break;
       case MarkupKind::lost_tilde:
-        m.warnings.emplace_back(i,
-                                "this tilde and the one hexadecimal digit after it make no "
-                                "colour code, which needs two: the tilde vanishes and the "
-                                "digit shows; write ~~ for a tilde");
+        warn(i,
+             "this tilde and the one hexadecimal digit after it make no "
+             "colour code, which needs two: the tilde vanishes and the "
+             "digit shows; write ~~ for a tilde");
         break;
       case MarkupKind::bookmark_marker:
         if (piece.taken < kMarkupLength) {
-          m.warnings.emplace_back(i,
-                                  "this bookmark marker at the end of the line takes the line "
-                                  "end as its name, so no key reaches it");
+          warn(i,
+               "this bookmark marker at the end of the line takes the line "
+               "end as its name, so no key reaches it");
           break;
         }
         if (inside_word(i + piece.taken)) {
-          m.warnings.emplace_back(i,
-                                  "this bookmark marker stands inside a word, where a tilde is "
-                                  "likely meant to show: it hides \"" +
-                                      bytes() + "\"; " + std::string(kLiteralHint));
+          warn(i,
+               "this bookmark marker stands inside a word, where a tilde is "
+               "likely meant to show: it hides \"" +
+                   bytes() + "\"; " + std::string(kLiteralHint));
         }
-        m.markers.emplace_back(i, piece.value);
+        mark(i, piece.value);
         break;
       case MarkupKind::colour_code:
         if (inside_word(i + piece.taken)) {
-          m.warnings.emplace_back(i, "colour code " + bytes() +
-                                         " stands inside a word or a version number, where a "
-                                         "tilde is likely meant to show: it hides \"" +
-                                         bytes() + "\" and colours the text after it; " +
-                                         std::string(kLiteralHint));
+          warn(i, "colour code " + bytes() +
+                      " stands inside a word or a version number, where a "
+                      "tilde is likely meant to show: it hides \"" +
+                      bytes() + "\" and colours the text after it; " + std::string(kLiteralHint));
         } else if (auto w = colour_warning(piece.value >> 4, piece.value & 0xF, bytes());
                    !w.empty()) {
-          m.warnings.emplace_back(i, std::move(w));
+          warn(i, std::move(w));
         }
         break;
       case MarkupKind::line_end:
@@ -276,7 +270,6 @@ LineMarkup read_markup(std::span<const std::uint8_t> line, const CheckOptions& o
     if (piece.shown != 0) after_word = piece.kind == MarkupKind::plain && is_word_byte(line[i]);
     i += piece.taken;
   }
-  return m;
 }
 
 }  // namespace
@@ -331,22 +324,20 @@ TextPlace place_of(int line, std::size_t offset) {
   return TextPlace{static_cast<std::size_t>(line) + 1, offset + 1};
 }
 
-/// The warnings about line i, in the order of their columns: its markup, its bookmark markers
-/// that no key reaches, its width, and the line past the last one the status row can number.
-std::vector<Warning> line_warnings(const ProgramSegment& segment, int i,
-                                   const BookmarkReach& reached, const CheckOptions& options) {
+/// Appends to `found` the warnings about line i, in the order of their columns: its markup, its
+/// bookmark markers that no key reaches, its width, and the line past the last one the status row
+/// can number.
+void line_warnings(const ProgramSegment& segment, int i, const BookmarkReach& reached,
+                   const CheckOptions& options, std::vector<Warning>& found) {
   const Address start = segment.line_start(i);
   const auto line =
       segment.bytes().subspan(start, static_cast<std::size_t>(segment.search_line_end(i) - start));
-  std::vector<Warning> found;
+  const std::size_t first = found.size();
   const auto warn = [&](std::size_t offset, std::string message) {
     found.push_back({place_of(i, offset), std::move(message)});
   };
 
-  LineMarkup markup = read_markup(line, options);
-  for (auto& [offset, message] : markup.warnings)
-    warn(offset, std::move(message));
-  for (const auto& [offset, name] : markup.markers) {
+  read_markup(line, options, warn, [&](std::size_t offset, std::uint8_t name) {
     const auto k = kBookmarkDigits.find(static_cast<char>(name));
     if (k == std::string_view::npos) {
       warn(offset, "this bookmark marker is named " + byte_name(name) +
@@ -358,7 +349,7 @@ std::vector<Warning> line_warnings(const ProgramSegment& segment, int i,
                        "tilde that names the marker before it as the first of a "
                        "literal tilde");
     }
-  }
+  });
 
   // Each character shown takes a byte at least, so only a longer line can be too wide.
   if (const auto first_hidden =
@@ -382,9 +373,8 @@ std::vector<Warning> line_warnings(const ProgramSegment& segment, int i,
                 " lines; the status row shows line numbers with four digits and go-to-line "
                 "reaches line 9999 at most");
   }
-  std::stable_sort(found.begin(), found.end(),
+  std::stable_sort(found.begin() + static_cast<long>(first), found.end(),
                    [](const Warning& a, const Warning& b) { return a.at.column < b.at.column; });
-  return found;
 }
 
 /// The warnings about the file as a whole: its header and its fixed part.
@@ -426,11 +416,8 @@ CheckReport check_document(std::span<const std::uint8_t> image, const CheckOptio
   CheckReport report;
   report.lines = static_cast<std::size_t>(segment.line_count());
   const BookmarkReach reached = bookmark_reach(segment);
-  for (int i = 0; i < segment.line_count(); ++i) {
-    std::vector<Warning> found = line_warnings(segment, i, reached, options);
-    report.warnings.insert(report.warnings.end(), std::make_move_iterator(found.begin()),
-                           std::make_move_iterator(found.end()));
-  }
+  for (int i = 0; i < segment.line_count(); ++i)
+    line_warnings(segment, i, reached, options, report.warnings);
   const std::vector<Warning> file = file_warnings(image);
   report.warnings.insert(report.warnings.end(), file.begin(), file.end());
   for (std::size_t k = 0; k < kBookmarkDigits.size(); ++k) {
