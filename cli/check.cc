@@ -82,13 +82,15 @@ std::string byte_name(std::uint8_t b) {
 void append_number(std::string& out, std::size_t n) {
   std::array<char, std::numeric_limits<std::size_t>::digits10 + 1> digits;
   const auto end = std::to_chars(digits.data(), digits.data() + digits.size(), n).ptr;
-  out.append(digits.data(), end);
+  out.append(digits.data(), static_cast<std::size_t>(end - digits.data()));
 }
 
-std::string key_of(std::uint8_t digit) {
-  std::string key = "F";  // appended, not "F" + ...: GCC 12 at -O3 warns falsely of the latter
-  key += std::to_string(kBookmarkDigits.find(static_cast<char>(digit)) + 1);
-  return key;
+/// The keys' names, in the keys' order.
+constexpr std::array<std::string_view, kBookmarkDigits.size()> kKeyNames = {
+    "F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9", "F10"};
+
+std::string_view key_of(std::uint8_t digit) {
+  return kKeyNames[kBookmarkDigits.find(static_cast<char>(digit))];
 }
 
 // A character the drawer shows: where it starts in the line and how many bytes it takes.
@@ -344,7 +346,7 @@ void line_warnings(const ProgramSegment& segment, int i, const BookmarkReach& re
                        ", which no key reaches: F1 to F9 find the markers named 1 to 9, F10 "
                        "the one named 0");
     } else if (!reached.stops[start + offset]) {
-      warn(offset, key_of(name) +
+      warn(offset, std::string(key_of(name)) +
                        " never stops at this bookmark marker: its search reads the "
                        "tilde that names the marker before it as the first of a "
                        "literal tilde");
