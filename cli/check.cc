@@ -422,6 +422,10 @@ CheckReport check_document(std::span<const std::uint8_t> image, const CheckOptio
     line_warnings(segment, i, reached, options, report.warnings);
   const std::vector<Warning> file = file_warnings(image);
   report.warnings.insert(report.warnings.end(), file.begin(), file.end());
+  std::size_t bookmarks = 0;
+  for (const auto& stops : reached.by_key)
+    bookmarks += stops.size();
+  report.bookmarks.reserve(bookmarks);
   for (std::size_t k = 0; k < kBookmarkDigits.size(); ++k) {
     for (const auto& [at, line] : reached.by_key[k]) {
       report.bookmarks.push_back(
@@ -475,10 +479,9 @@ int run_check(std::span<const std::string_view> args, Streams& io) {
         report.warnings.push_back(std::move(w));
       }
     }
-    for (Bookmark& b : part.bookmarks) {
+    for (Bookmark& b : part.bookmarks)
       b.at.line += first_line;
-      report.bookmarks.push_back(b);
-    }
+    report.bookmarks.insert(report.bookmarks.end(), part.bookmarks.begin(), part.bookmarks.end());
     report.lines += part.lines;
   }
   if (part_count > 1) {
