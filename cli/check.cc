@@ -278,6 +278,20 @@ void read_markup(std::span<const std::uint8_t> line, const CheckOptions& options
 
 namespace {
 
+/// A line of the stored text as the keys' searches read it: up to its CR.
+struct TextLine {
+  int index;
+  Address start;
+  std::span<const std::uint8_t> bytes;
+};
+
+TextLine text_line(const ProgramSegment& segment, int i) {
+  const Address start = segment.line_start(i);
+  return {
+      i, start,
+      segment.bytes().subspan(start, static_cast<std::size_t>(segment.search_line_end(i) - start))};
+}
+
 /// For each key (F1 to F10), the markers its search stops at: the tilde's address and the
 /// line, in the order of the text. The search runs from every line's start, and again one byte
 /// after each marker it finds, as pressing the key again does.
@@ -287,39 +301,35 @@ struct BookmarkReach {
   std::vector<bool> stops;
 };
 
-BookmarkReach bookmark_reach(const ProgramSegment& segment) {
-  BookmarkReach reached{std::vector<std::vector<std::pair<Address, int>>>(kBookmarkDigits.size()),
-                        std::vector<bool>(segment.bytes().size())};
-  for (int i = 0; i < segment.line_count(); ++i) {
-    // A key's search can stop only at a tilde, number sign and its digit, so it runs only for
-    // the keys whose digits stand so in the line, and only up to the last of them. Number signs
-    // are rare in most texts, so the line is read for them.
-    const Address start = segment.line_start(i);
-    const auto line = segment.bytes().subspan(start, segment.search_line_end(i) - start);
-    // For each key, the address of the last such tilde in the line; 0, before any text, if none.
-    std::array<Address, kBookmarkDigits.size()> last_named{};
-    for (std::size_t sign = 1; sign + 1 < line.size(); ++sign) {
-      const void* next = std::memchr(line.data() + sign, kNumberSign, line.size() - 1 - sign);
-      if (next == nullptr) break;
-      sign = static_cast<std::size_t>(static_cast<const std::uint8_t*>(next) - line.data());
-      if (line[sign - 1] != kTilde) continue;
-      if (const auto k = kBookmarkDigits.find(static_cast<char>(line[sign + 1]));
-          k != std::string_view::npos) {
-        last_named[k] = static_cast<Address>(start + sign - 1);
-      }
-    }
-    for (std::size_t k = 0; k < kBookmarkDigits.size(); ++k) {
-      if (last_named[k] == 0) continue;
-      const auto digit = static_cast<std::uint8_t>(kBookmarkDigits[k]);
-      for (auto at = scan_bookmark(segment, start, digit); at;
-           at = *at < last_named[k] ? scan_bookmark(segment, static_cast<Address>(*at + 1), digit)
-                                    : std::nullopt) {
-        reached.by_key[k].emplace_back(*at, i);
-        reached.stops[*at] = true;
-      }
+/// Adds the markers that the searches from the start of `text` stop at. They stop within the
+/// line, so a line's reach is known once the line is read.
+void reach_bookmarks(const ProgramSegment& segment, const TextLine& text, BookmarkReach& reached) {
+  // A key's search can stop only at a tilde, number sign and its digit, so it runs only for the
+  // keys whose digits stand so in the line, and only up to the last of them. Number signs are
+  // rare in most texts, so the line is read for them.
+  const auto line = text.bytes;
+  // For each key, the address of the last such tilde in the line; 0, before any text, if none.
+  std::array<Address, kBookmarkDigits.size()> last_named{};
+  for (std::size_t sign = 1; sign + 1 < line.size(); ++sign) {
+    const void* next = std::memchr(line.data() + sign, kNumberSign, line.size() - 1 - sign);
+    if (next == nullptr) break;
+    sign = static_cast<std::size_t>(static_cast<const std::uint8_t*>(next) - line.data());
+    if (line[sign - 1] != kTilde) continue;
+    if (const auto k = kBookmarkDigits.find(static_cast<char>(line[sign + 1]));
+        k != std::string_view::npos) {
+      last_named[k] = static_cast<Address>(text.start + sign - 1);
     }
   }
-  return reached;
+  for (std::size_t k = 0; k < kBookmarkDigits.size(); ++k) {
+    if (last_named[k] == 0) continue;
+    const auto digit = static_cast<std::uint8_t>(kBookmarkDigits[k]);
+    for (auto at = scan_bookmark(segment, text.start, digit); at;
+         at = *at < last_named[k] ? scan_bookmark(segment, static_cast<Address>(*at + 1), digit)
+                                  : std::nullopt) {
+      reached.by_key[k].emplace_back(*at, text.index);
+      reached.stops[*at] = true;
+    }
+  }
 }
 
 TextPlace place_of(int line, std::size_t offset) {
@@ -329,11 +339,11 @@ TextPlace place_of(int line, std::size_t offset) {
 /// Appends to `found` the warnings about line i, in the order of their columns: its markup, its
 /// bookmark markers that no key reaches, its width, and the line past the last one the status row
 /// can number.
-void line_warnings(const ProgramSegment& segment, int i, const BookmarkReach& reached,
-                   const CheckOptions& options, std::vector<Warning>& found) {
-  const Address start = segment.line_start(i);
-  const auto line =
-      segment.bytes().subspan(start, static_cast<std::size_t>(segment.search_line_end(i) - start));
+void line_warnings(const ProgramSegment& segment, const TextLine& text,
+                   const BookmarkReach& reached, const CheckOptions& options,
+                   std::vector<Warning>& found) {
+  const int i = text.index;
+  const auto line = text.bytes;
   const std::size_t first = found.size();
   const auto warn = [&](std::size_t offset, std::string message) {
     found.push_back({place_of(i, offset), std::move(message)});
@@ -345,7 +355,7 @@ void line_warnings(const ProgramSegment& segment, int i, const BookmarkReach& re
       warn(offset, "this bookmark marker is named " + byte_name(name) +
                        ", which no key reaches: F1 to F9 find the markers named 1 to 9, F10 "
                        "the one named 0");
-    } else if (!reached.stops[start + offset]) {
+    } else if (!reached.stops[text.start + offset]) {
       warn(offset, std::string(key_of(name)) +
                        " never stops at this bookmark marker: its search reads the "
                        "tilde that names the marker before it as the first of a "
@@ -417,9 +427,13 @@ CheckReport check_document(std::span<const std::uint8_t> image, const CheckOptio
   segment.load_image(image);
   CheckReport report;
   report.lines = static_cast<std::size_t>(segment.line_count());
-  const BookmarkReach reached = bookmark_reach(segment);
-  for (int i = 0; i < segment.line_count(); ++i)
-    line_warnings(segment, i, reached, options, report.warnings);
+  BookmarkReach reached{std::vector<std::vector<std::pair<Address, int>>>(kBookmarkDigits.size()),
+                        std::vector<bool>(segment.bytes().size())};
+  for (int i = 0; i < segment.line_count(); ++i) {
+    const TextLine text = text_line(segment, i);
+    reach_bookmarks(segment, text, reached);
+    line_warnings(segment, text, reached, options, report.warnings);
+  }
   const std::vector<Warning> file = file_warnings(image);
   report.warnings.insert(report.warnings.end(), file.begin(), file.end());
   std::size_t bookmarks = 0;
