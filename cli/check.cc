@@ -336,7 +336,7 @@ TextPlace place_of(int line, std::size_t offset) {
   return TextPlace{static_cast<std::size_t>(line) + 1, offset + 1};
 }
 
-/// Appends to `found` the warnings about line i, in the order of their columns: its markup, its
+/// Appends to `found` the warnings about a line, in the order of their columns: its markup, its
 /// bookmark markers that no key reaches, its width, and the line past the last one the status row
 /// can number.
 void line_warnings(const ProgramSegment& segment, const TextLine& text,
