@@ -8,6 +8,8 @@ const [reader, document] = process.argv.slice(2).map((p) => resolve(p));
 const kOpenings = 20;
 const kKeys = 'Down Down PgDn PgDn Up PgUp F1 F2 End Home Right Left';
 const kRounds = 20;
+const kFrameMs = 1000 / 60;  // one display frame at the common 60 Hz
+const kGoldenRatio = 0.6180339887;
 
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 const percentile = (values, p) =>
@@ -35,8 +37,14 @@ try {
   await page.setViewport({width: 1400, height: 1000, deviceScaleFactor: 1});
   await page.goto(`file://${document}`);
   await settled(page);
+  // A reader's keys come at any moment of a display frame, not just after one was painted, as
+  // the settled page would press them: each key waits first for a share of a frame, spread
+  // evenly over it (steps of the golden ratio), so the figure is what a reader meets.
+  let pressed = 0;
   for (let round = 0; round < kRounds; ++round) {
     for (const key of kKeys.split(' ')) {
+      const share = (++pressed * kGoldenRatio) % 1;
+      await new Promise((resolve) => setTimeout(resolve, share * kFrameMs));
       await pressKeys(page, key);
       await settled(page);
     }
