@@ -4,6 +4,7 @@
 #include <array>
 #include <charconv>
 #include <cstring>
+#include <initializer_list>
 #include <limits>
 #include <optional>
 #include <ostream>
@@ -73,6 +74,19 @@ constexpr std::size_t kWriteBlock = 16 * 1024;
 
 /// File offset of image offset 0: the MZ header comes first.
 constexpr std::uint32_t kImageStart = mz::kHeaderSize;
+
+/// The pieces as one string, given its room once: a message is built without growing and
+/// copying its string piece by piece.
+std::string joined(std::initializer_list<std::string_view> pieces) {
+  std::size_t size = 0;
+  for (const std::string_view piece : pieces)
+    size += piece.size();
+  std::string out;
+  out.reserve(size);
+  for (const std::string_view piece : pieces)
+    out.append(piece);
+  return out;
+}
 
 std::string byte_name(std::uint8_t b) {
   if (b > 0x20 && b < 0x7F) return std::string("\"") + static_cast<char>(b) + "\"";
@@ -153,8 +167,7 @@ std::size_t shown_width(std::span<const std::uint8_t> line) {
 
 std::string colour_warning(int background, int foreground, std::string_view code) {
   const auto warning = [&](std::string_view where) {
-    return "colour code " + std::string(code) + " gives the text the colour of " +
-           std::string(where);
+    return joined({"colour code ", code, " gives the text the colour of ", where});
   };
   if (foreground == background && background < kBlinkBit) {
     return warning("its background, so it cannot be seen");
@@ -209,8 +222,8 @@ void read_markup(std::span<const std::uint8_t> line, const CheckOptions& options
                                         [](std::uint8_t b) { return b != kTilde; });
       const auto run = static_cast<std::size_t>(run_end - line.begin()) - i;
       if (run >= kTildeRun) {
-        warn(i, "these " + std::to_string(run) + " tildes show as " + std::to_string(run / 2) +
-                    " (two tildes make one); " + std::string(kLiteralHint));
+        warn(i, joined({"these ", std::to_string(run), " tildes show as ", std::to_string(run / 2),
+                        " (two tildes make one); ", kLiteralHint}));
         i += run / 2 * 2;
         after_word = false;
         continue;
@@ -219,10 +232,7 @@ void read_markup(std::span<const std::uint8_t> line, const CheckOptions& options
     const Markup piece = classify_markup(line, i);
     const bool at_line_end = i + piece.taken == line.size();
     // The piece as written, for the warnings that quote it.
-    const auto bytes = [&] {
-      return std::string(line.begin() + static_cast<long>(i),
-                         line.begin() + static_cast<long>(i + piece.taken));
-    };
+    const std::string_view bytes(reinterpret_cast<const char*>(line.data() + i), piece.taken);
     switch (piece.kind) {
       case MarkupKind::stray_tilde:
         warn(i, at_line_end ? "this tilde at the end of the line opens no "
@@ -244,20 +254,19 @@ void read_markup(std::span<const std::uint8_t> line, const CheckOptions& options
           break;
         }
         if (inside_word(i + piece.taken)) {
-          warn(i,
-               "this bookmark marker stands inside a word, where a tilde is "
-               "likely meant to show: it hides \"" +
-                   bytes() + "\"; " + std::string(kLiteralHint));
+          warn(i, joined({"this bookmark marker stands inside a word, where a tilde is "
+                          "likely meant to show: it hides \"",
+                          bytes, "\"; ", kLiteralHint}));
         }
         mark(i, piece.value);
         break;
       case MarkupKind::colour_code:
         if (inside_word(i + piece.taken)) {
-          warn(i, "colour code " + bytes() +
-                      " stands inside a word or a version number, where a "
-                      "tilde is likely meant to show: it hides \"" +
-                      bytes() + "\" and colours the text after it; " + std::string(kLiteralHint));
-        } else if (auto w = colour_warning(piece.value >> 4, piece.value & 0xF, bytes());
+          warn(i, joined({"colour code ", bytes,
+                          " stands inside a word or a version number, where a "
+                          "tilde is likely meant to show: it hides \"",
+                          bytes, "\" and colours the text after it; ", kLiteralHint}));
+        } else if (auto w = colour_warning(piece.value >> 4, piece.value & 0xF, bytes);
                    !w.empty()) {
           warn(i, std::move(w));
         }
@@ -352,38 +361,38 @@ void line_warnings(const ProgramSegment& segment, const TextLine& text,
   read_markup(line, options, warn, [&](std::size_t offset, std::uint8_t name) {
     const auto k = kBookmarkDigits.find(static_cast<char>(name));
     if (k == std::string_view::npos) {
-      warn(offset, "this bookmark marker is named " + byte_name(name) +
-                       ", which no key reaches: F1 to F9 find the markers named 1 to 9, F10 "
-                       "the one named 0");
+      warn(offset, joined({"this bookmark marker is named ", byte_name(name),
+                           ", which no key reaches: F1 to F9 find the markers named 1 to 9, F10 "
+                           "the one named 0"}));
     } else if (!reached.stops[text.start + offset]) {
-      warn(offset, std::string(key_of(name)) +
-                       " never stops at this bookmark marker: its search reads the "
-                       "tilde that names the marker before it as the first of a "
-                       "literal tilde");
+      warn(offset, joined({key_of(name),
+                           " never stops at this bookmark marker: its search reads the "
+                           "tilde that names the marker before it as the first of a "
+                           "literal tilde"}));
     }
   });
 
   // Each character shown takes a byte at least, so only a longer line can be too wide.
   if (const auto first_hidden =
           line.size() > kShownPerRow ? nth_shown(line, 0, kShownPerRow + 1) : std::nullopt) {
-    warn(first_hidden->at, "the line is " + std::to_string(shown_width(line)) +
-                               " columns wide; the screen "
-                               "shows 80, the rest only after Right shifts the view");
+    warn(first_hidden->at, joined({"the line is ", std::to_string(shown_width(line)),
+                                   " columns wide; the screen "
+                                   "shows 80, the rest only after Right shifts the view"}));
   }
   if (line.size() > kWidestShift) {
     if (const auto last = nth_shown(line, kWidestShift, kShownPerRow)) {
       if (const auto beyond = nth_shown(line, last->at + last->length, 1)) {
         warn(beyond->at,
-             "Right cannot bring the text from here on into view: it shifts the "
-             "view by at most " +
-                 std::to_string(kWidestShift) + " bytes, and 80 characters show from there");
+             joined({"Right cannot bring the text from here on into view: it shifts "
+                     "the view by at most ",
+                     std::to_string(kWidestShift), " bytes, and 80 characters show from there"}));
       }
     }
   }
   if (static_cast<std::size_t>(i) == kLargestShownLineNumber) {
-    warn(0, "the document has " + std::to_string(segment.line_count()) +
-                " lines; the status row shows line numbers with four digits and go-to-line "
-                "reaches line 9999 at most");
+    warn(0, joined({"the document has ", std::to_string(segment.line_count()),
+                    " lines; the status row shows line numbers with four digits and go-to-line "
+                    "reaches line 9999 at most"}));
   }
   std::stable_sort(found.begin() + static_cast<long>(first), found.end(),
                    [](const Warning& a, const Warning& b) { return a.at.column < b.at.column; });
