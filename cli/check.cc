@@ -589,13 +589,16 @@ int run_check(std::span<const std::string_view> args, Streams& io) {
     append_number(out, part_count);
     out += " here\n";
   }
+  // A key's notes differ only in their place, and a text can hold thousands: each key's note is
+  // made once and appended whole.
+  std::array<std::string, kBookmarkDigits.size()> bookmark_notes;
+  for (std::size_t k = 0; k < kBookmarkDigits.size(); ++k) {
+    bookmark_notes[k] =
+        joined({"note: bookmark ", kBookmarkDigits.substr(k, 1), " (", kKeyNames[k], ")\n"});
+  }
   for (const Bookmark& b : report.bookmarks) {
     at(b.at);
-    out += "note: bookmark ";
-    out += static_cast<char>(b.digit);
-    out += " (";
-    out += key_of(b.digit);
-    out += ")\n";
+    out += bookmark_notes[kBookmarkDigits.find(static_cast<char>(b.digit))];
   }
   write_out();
   io.out.flush();
