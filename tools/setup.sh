@@ -20,8 +20,8 @@ for g in "${groups[@]}"; do
                  man-db groff-base bash-completion) ;;
     bench) # Google Benchmark, and callgrind's instruction counts
       packages+=(libbenchmark-dev valgrind) ;;
-    fuzz) # libFuzzer
-      packages+=(clang libclang-rt-14-dev) ;;
+    fuzz) # libFuzzer, and llvm-profdata and llvm-cov for the corpora's coverage
+      packages+=(clang libclang-rt-14-dev llvm) ;;
     web) # selfview html: emscripten compiles the core for the page, which draws Unifont's glyphs;
       # its tests drive Chromium from node (puppeteer-core, installed below from web/'s lockfile)
       packages+=(emscripten unifont chromium)
