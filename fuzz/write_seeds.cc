@@ -26,13 +26,15 @@ constexpr std::size_t kAllScriptsUpTo = 8192;
 /// The viewer target takes at most this many keys (one count byte).
 constexpr std::size_t kMaxKeys = 255;
 
-// Terminal input: xterm, rxvt and linux console sequences with modifiers, a mouse report and a
-// query reply (to be dropped), control characters and UTF-8.
+// Terminal input: xterm, rxvt and linux console sequences (every number of ESC [ n ~) with
+// modifiers, a mouse report and a query reply (to be dropped), control characters and UTF-8.
 constexpr std::string_view kTerminalInputs[] = {
     "\x1b[A\x1b[B\x1b[C\x1b[D\x1b[H\x1b[F",
     "\x1bOA\x1bOP\x1bOQ\x1bOR\x1bOS",
     "\x1b[1;5C\x1b[1;2A\x1b[1;3D\x1b[5;5~\x1b[6^\x1b[3$",
     "\x1b[11~\x1b[15~\x1b[21~\x1b[24~\x1b[2~\x1b[3~",
+    "\x1b[1~\x1b[4~\x1b[5~\x1b[6~\x1b[7~\x1b[8~\x1b[12~",
+    "\x1b[13~\x1b[14~\x1b[17~\x1b[18~\x1b[19~\x1b[20~",
     "\x1b[[A\x1b[[E\x1b[Z",
     "\x1b[<0;10;20M\x1b[?1;2c\x1b]11;rgb:0000/0000/0000\x07",
     "a\x7f\x08\t\r\n\x03\x13\x11 \xc3\xa9\xe2\x94\x80\xf0\x9f\x98\x80",
