@@ -13,14 +13,21 @@ if [ ! -d "$corpus" ]; then
   exit 2
 fi
 for tool in clang++ llvm-profdata llvm-cov; do
-  command -v "$tool" >/dev/null || { echo "fuzz_coverage: $tool is missing; tools/setup.sh fuzz installs it" >&2; exit 2; }
+  if ! command -v "$tool" >/dev/null; then
+    echo "fuzz_coverage: $tool is missing; tools/setup.sh fuzz installs it" >&2
+    exit 2
+  fi
+done
+# The targets are those tools/fuzz.sh grew a corpus for, one folder each.
+targets=()
+for dir in "$corpus"/*/; do
+  targets+=("$(basename "$dir")")
 done
 
 coverage_flags="-fprofile-instr-generate -fcoverage-mapping"
 cmake -S . -B build-fuzz-cov -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DSELFVIEW_FUZZ=ON -DBUILD_TESTING=OFF -DSELFVIEW_WEB=OFF \
   -DCMAKE_CXX_FLAGS="$coverage_flags" -DCMAKE_EXE_LINKER_FLAGS="$coverage_flags" >/dev/null
-targets=(packaged_file text_import viewer terminal_keys key_script)
 cmake --build build-fuzz-cov --target "${targets[@]/%/_fuzz}" >/dev/null
 
 profiles=build-fuzz-cov/profiles
