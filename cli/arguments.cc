@@ -67,13 +67,15 @@ int usage_error(Streams& io, std::string_view command, std::string_view message)
 }
 
 std::optional<int> begin_command(const Arguments& arguments, std::string_view command,
-                                 std::string_view help, std::string_view operand, Streams& io) {
+                                 std::string_view help, std::string_view operand, Streams& io,
+                                 Operands count) {
   if (arguments.error()) return usage_error(io, command, *arguments.error());
   if (arguments.has("help")) {
     io.out << help;
     return kExitOk;
   }
-  if (arguments.operands().size() != 1) {
+  const std::size_t given = arguments.operands().size();
+  if (given == 0 || (given > 1 && count == Operands::one)) {
     return usage_error(io, command,
                        (arguments.operands().empty() ? "no " : "more than one ") +
                            std::string(operand) + " given");

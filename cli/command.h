@@ -84,10 +84,15 @@ class Arguments {
 /// kExitError.
 int usage_error(Streams& io, std::string_view command, std::string_view message);
 
+/// How many operands a command takes.
+enum class Operands : std::uint8_t { one, one_or_more };
+
 /// The start that every command shares: reports a parse error, answers --help with help on
-/// io.out, and wants exactly one operand, called `operand` in the message when it is missing or
-/// repeated. Returns the exit code when the command is done at that, or nothing to go on.
+/// io.out, and wants exactly one operand (or with Operands::one_or_more at least one), called
+/// `operand` in the message when it is missing or repeated. Returns the exit code when the
+/// command is done at that, or nothing to go on.
 std::optional<int> begin_command(const Arguments& arguments, std::string_view command,
-                                 std::string_view help, std::string_view operand, Streams& io);
+                                 std::string_view help, std::string_view operand, Streams& io,
+                                 Operands count = Operands::one);
 
 }  // namespace selfview::cli

@@ -41,8 +41,11 @@ LoadedDocument load_document(const std::string& path, std::istream& in,
   if (input.error) return refused(name + ": error: cannot read: " + *input.error);
   if (!options.force_text) {
     switch (file_kind(input.bytes)) {
-      case FileKind::packaged_document:
-        return validated(input.bytes, name);
+      case FileKind::packaged_document: {
+        LoadedDocument document = validated(input.bytes, name);
+        document.file_size = input.bytes.size();
+        return document;
+      }
       case FileKind::dos_program:
         return refused(name + std::string(kProgram) +
                        "a packaged document or a text (--text reads it as a text)");
@@ -59,6 +62,7 @@ LoadedDocument load_document(const std::string& path, std::istream& in,
   document.parts = std::move(packed.parts);
   document.replacements = std::move(packed.replacements);
   document.errors = std::move(packed.errors);
+  document.file_size = input.bytes.size();
   return document;
 }
 

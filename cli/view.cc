@@ -1,5 +1,6 @@
 #include "cli/view.h"
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -8,6 +9,7 @@
 
 #include "cli/file_io.h"
 #include "cli/load_document.h"
+#include "cli/series.h"
 #include "console/bios_screen.h"
 #include "console/keyboard.h"
 #include "console/memory_console.h"
@@ -24,26 +26,31 @@ namespace selfview::cli {
 namespace {
 
 constexpr std::string_view kHelp =
-    "Usage: selfview view FILE [--keys \"KEYS\"] [--dump[=ansi|html|cells]] [--png PICTURE] [-v]\n"
-    "                          [--title TEXT] [text options]\n"
+    "Usage: selfview view FILE... [--keys \"KEYS\"] [--dump[=ansi|html|cells]]\n"
+    "                             [--png PICTURE] [-v] [--title TEXT] [text options]\n"
     "\n"
-    "Shows a packaged document, or a plain text packed in memory as 'selfview pack'\n"
-    "would pack it, full-screen in the terminal (80 x 25 or larger). FILE is only read;\n"
-    "it may be - for standard input, and the keys then come from the terminal.\n"
-    "When the viewer ends, each T command that failed or wrote less than the whole\n"
-    "text is reported on standard error (the screen, as on DOS, says nothing).\n"
+    "Shows packaged documents, or plain texts packed in memory as 'selfview pack'\n"
+    "would pack them, full-screen in the terminal (80 x 25 or larger), one at a time\n"
+    "in the order named: a series. A text too large for one document is shown as the\n"
+    "parts that 'pack --split' makes of it. Each FILE is only read; one may be - for\n"
+    "standard input, and the keys then come from the terminal. When the viewer ends,\n"
+    "each T command that failed or wrote less than the whole text is reported on\n"
+    "standard error, with the document it was given in (the screen, as on DOS, says\n"
+    "nothing).\n"
     "\n"
     "Keys: Down, Up a line; PgDn, PgUp a page; Home, End the start and the last page;\n"
     "Right, Left 20 columns sideways; F find a text; C find it again; N go to a line;\n"
     "F1 to F10 jump to a bookmark; T write the text to a file (LPT1, LPT2 or PRN print\n"
-    "it, NUL discards it); Esc leave.\n"
+    "it, NUL discards it); Ctrl+PgDn, Ctrl+PgUp the next, the previous document of\n"
+    "the series, from its start; Esc leave.\n"
     "\n"
     "  --keys \"KEYS\"    press these keys on an in-memory screen instead of the terminal:\n"
     "                   names separated by blanks, a single character typing itself, or\n"
     "                   Left Right Up Down Home End PgUp PgDn Ins Del Esc Enter Backspace\n"
     "                   Tab Space F1 ... F10, each optionally behind Shift+, Ctrl+ or Alt+\n"
     "  --dump           run on the in-memory screen and print it, one row per line, as it\n"
-    "                   stands when the keys run out (or at Esc)\n"
+    "                   stands when the keys run out (or at Esc): the screen of the\n"
+    "                   document then shown\n"
     "  --dump=ansi      the same, with the colours as terminal escape sequences\n"
     "  --dump=html      the same, as an HTML fragment with the colours (no script)\n"
     "  --dump=cells     the rows, then each row's attributes as runs (\"1F*80\": 80 cells\n"
@@ -54,7 +61,8 @@ constexpr std::string_view kHelp =
     "  -h, --help       show this help\n"
     "\n"
     "A text is read as pack reads it:\n"
-    "  --title TEXT         the title (UTF-8) on the top row; by default the file's name\n";
+    "  --title TEXT         the title (UTF-8) on the top row, for one FILE only; by\n"
+    "                       default the file's name\n";
 constexpr std::string_view kHelpEnd =
     "\n"
     "Exit status: 0 shown, 2 error, 128+N when ended by signal N.\n";
@@ -69,13 +77,16 @@ constexpr std::pair<std::string_view, DumpFormat> kDumpFormats[] = {{"text", Dum
                                                                     {"html", DumpFormat::html},
                                                                     {"cells", DumpFormat::cells}};
 
-// The DOS services of the viewer, with one refusal: the file being shown is never created or
+// The DOS services of the viewer, with one refusal: no file of the series is ever created or
 // opened for writing, however it is reached (its name, a link, standard input), so a T command
-// given it fails (silently on the screen, as every failed T command does) instead of
-// overwriting the document.
+// given one fails (silently on the screen, as every failed T command does) instead of
+// overwriting a document.
 class ShownFileGuard : public DosServices {
  public:
-  ShownFileGuard(PosixDosServices& dos, std::string shown) : dos_(dos), shown_(std::move(shown)) {}
+  ShownFileGuard(PosixDosServices& dos, const Series& series) : dos_(dos) {
+    for (const SeriesDocument& document : series)
+      if (shown_.empty() || shown_.back() != document.path) shown_.push_back(document.path);
+  }
 
   void display_string(std::span<const std::uint8_t> text) override { dos_.display_string(text); }
   std::optional<FileHandle> create_file(std::string_view name) override {
@@ -84,7 +95,7 @@ class ShownFileGuard : public DosServices {
   }
   std::optional<FileHandle> open_file(std::string_view name, std::uint8_t access_mode) override {
     if (is_shown(name)) {
-      dos_.record_refusal(name, "not written: this is the document being shown");
+      dos_.record_refusal(name, "not written: this is a document being shown");
       return std::nullopt;
     }
     return dos_.open_file(name, access_mode);
@@ -97,12 +108,57 @@ class ShownFileGuard : public DosServices {
  private:
   bool is_shown(std::string_view name) const {
     // A T name is always a path: "-" is the file of that name, not standard output.
-    return same_file(shown_, name == "-" ? "./-" : std::string(name));
+    const std::string path = name == "-" ? "./-" : std::string(name);
+    return std::any_of(shown_.begin(), shown_.end(),
+                       [&](const std::string& shown) { return same_file(shown, path); });
   }
 
   PosixDosServices& dos_;
-  std::string shown_;
+  std::vector<std::string> shown_;
 };
+
+// Where a document's run began among the outputs of the T commands, so that the report names
+// the document each T command was given in.
+struct ShownRun {
+  std::size_t first_write;
+  std::size_t document;
+};
+
+// Shows the series on console from its first document until Esc: each document from its start,
+// on a segment of its own, until Ctrl+PgDn or Ctrl+PgUp at a command key wait (SeriesConsole)
+// ends the core's run and another document begins. runs records each run as it begins, so
+// whatever else ends the core (the keys of a script running out, a signal) leaves it complete.
+void run_series(const Series& series, Console& console, PosixDosServices& posix,
+                std::vector<ShownRun>& runs) {
+  ShownFileGuard dos(posix, series);
+  std::size_t shown = 0;
+  while (true) {
+    runs.push_back({posix.writes().size(), shown});
+    const auto segment = std::make_unique<ProgramSegment>();
+    segment->load_image(series[shown].image);
+    SeriesConsole keys(console, shown, series.size());
+    Viewer viewer{*segment, keys, dos};
+    try {
+      viewer_loop(viewer);
+      return;
+    } catch (const SeriesMove& move) {
+      shown = move.to;
+    }
+  }
+}
+
+// What became of the T commands, each named by the document it was given in.
+std::string series_report(const Series& series, const PosixDosServices& posix,
+                          const std::vector<ShownRun>& runs, bool verbose) {
+  const std::span<const PosixDosServices::Written> writes(posix.writes());
+  std::string report;
+  for (std::size_t r = 0; r < runs.size(); ++r) {
+    const std::size_t end = r + 1 < runs.size() ? runs[r + 1].first_write : writes.size();
+    report += write_report(writes.subspan(runs[r].first_write, end - runs[r].first_write),
+                           series[runs[r].document].name, verbose);
+  }
+  return report;
+}
 
 // What a run on the in-memory console leaves behind: a dump on standard output, a picture, or
 // both.
@@ -139,14 +195,13 @@ std::optional<std::string> write_picture(const BiosScreen& screen, const std::st
 // Runs the viewer on the in-memory console with the scripted keys and shows the screen as the
 // last key wait, or the exit, left it. A T command's write never waits for a slow reader here,
 // so a script always ends. The picture is written first: when that fails, nothing is printed.
-int run_scripted(ProgramSegment& segment, const std::string& path, std::vector<Keystroke> keys,
-                 const ScriptedOutput& output, bool verbose, Streams& io) {
+int run_scripted(const Series& series, std::vector<Keystroke> keys, const ScriptedOutput& output,
+                 bool verbose, Streams& io) {
   MemoryConsole console(keys);
   PosixDosServices posix(console, PosixDosServices::Waiting::never);
-  ShownFileGuard dos(posix, path);
-  Viewer viewer{segment, console, dos};
+  std::vector<ShownRun> runs;
   try {
-    viewer_loop(viewer);
+    run_series(series, console, posix, runs);
   } catch (const NoKeyLeft&) {
     // The keys ran out before Esc: the screen stands as the last key wait shows it.
   }
@@ -154,7 +209,7 @@ int run_scripted(ProgramSegment& segment, const std::string& path, std::vector<K
       output.png ? write_picture(console.screen(), *output.png, io) : std::nullopt;
   if (output.dump && !picture_error) io.out << dumped(console.screen(), *output.dump);
   io.out.flush();
-  io.err << write_report(posix.writes(), verbose);
+  io.err << series_report(series, posix, runs, verbose);
   if (!picture_error) return kExitOk;
   io.err << *picture_error;
   return kExitError;
@@ -164,16 +219,15 @@ int run_scripted(ProgramSegment& segment, const std::string& path, std::vector<K
 // passes through the console's destructor, which restores the terminal; a signal also ends a
 // wait on the print spooler or on a slow output. What became of the T commands is told once the
 // screen is gone.
-int show(ProgramSegment& segment, const std::string& path, bool verbose, Streams& io) {
+int show(const Series& series, bool verbose, Streams& io) {
   std::string report;
   try {
     TerminalConsole console;
     PosixDosServices posix(console, PosixDosServices::Waiting::allowed,
                            [&console] { console.stop_if_signalled(); });
-    ShownFileGuard dos(posix, path);
-    Viewer viewer{segment, console, dos};
-    viewer_loop(viewer);
-    report = write_report(posix.writes(), verbose);
+    std::vector<ShownRun> runs;
+    run_series(series, console, posix, runs);
+    report = series_report(series, posix, runs, verbose);
   } catch (const TerminalSignal& s) {
     return kSignalExitBase + s.signal_number();
   } catch (const NotATerminal& e) {
@@ -200,10 +254,13 @@ int run_view(std::span<const std::string_view> args, Streams& io) {
   static const std::string help =
       std::string(kHelp) + std::string(kTextOptionsHelp) + std::string(kHelpEnd);
   const Arguments arguments(args, kOptions);
-  if (auto done = begin_command(arguments, "view", help, "document", io)) return *done;
+  if (auto done = begin_command(arguments, "view", help, "document", io, Operands::one_or_more))
+    return *done;
   const TextArguments text_options = text_arguments(arguments);
   if (text_options.error) return usage_error(io, "view", *text_options.error);
-  const std::string path(arguments.operands()[0]);
+  const std::span<const std::string_view> paths(arguments.operands());
+  if (const auto problem = series_operands_problem(paths, arguments.has("title")))
+    return usage_error(io, "view", *problem);
   ScriptedOutput output;
   if (arguments.has("dump")) {
     const std::string_view name = arguments.value("dump").value_or("text");
@@ -222,8 +279,10 @@ int run_view(std::span<const std::string_view> args, Streams& io) {
       return usage_error(io, "view",
                          "--png - and --dump would both write to standard output; give --png "
                          "a file name");
-    if (same_file(path, *output.png)) {
-      io.err << *output.png << ": error: this is the document itself; choose another name "
+    if (std::any_of(paths.begin(), paths.end(), [&](std::string_view path) {
+          return same_file(std::string(path), *output.png);
+        })) {
+      io.err << *output.png << ": error: this is a document shown; choose another name "
              << "for the picture\n";
       return kExitError;
     }
@@ -243,13 +302,11 @@ int run_view(std::span<const std::string_view> args, Streams& io) {
     if (!parsed) return usage_error(io, "view", "in --keys: " + error);
     keys = *parsed;
   }
-  const auto image = load_shown_document(path, arguments, text_options, io.in, io.err);
-  if (!image) return kExitError;
-  const auto segment = std::make_unique<ProgramSegment>();
-  segment->load_image(*image);
+  const auto series = load_series(paths, arguments, text_options, io.in, io.err);
+  if (!series) return kExitError;
   const bool verbose = arguments.has("verbose");
-  if (scripted) return run_scripted(*segment, path, std::move(keys), output, verbose, io);
-  return show(*segment, path, verbose, io);
+  if (scripted) return run_scripted(*series, std::move(keys), output, verbose, io);
+  return show(*series, verbose, io);
 }
 
 }  // namespace selfview::cli

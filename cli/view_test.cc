@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/pack.h"
 #include "console/screen_png.h"
 #include "console/temporary_folder.h"
 
@@ -188,7 +189,9 @@ TEST_F(ViewCommand, RefusesBadArgumentsWithAMessage) {
   const std::string hint = "\nTry 'selfview view --help'.\n";
   const Case cases[] = {
       {{}, "selfview view: no document given" + hint},
-      {{small, small}, "selfview view: more than one document given" + hint},
+      {{small, "-", "-"}, "selfview view: standard input (-) can be read only once" + hint},
+      {{small, small, "--title", "Two"},
+       "selfview view: --title names the title of one document; give it with one FILE" + hint},
       {{small, "--keys", "Down"},
        "selfview view: --keys needs --dump or --png, which show the screen the keys lead to" +
            hint},
@@ -205,9 +208,8 @@ TEST_F(ViewCommand, RefusesBadArgumentsWithAMessage) {
        "file name" +
            hint},
       {{small, "--png", dir_.path().string() + "/./small.txt"},
-       dir_.path().string() +
-           "/./small.txt: error: this is the document itself; choose another name "
-           "for the picture\n"},
+       dir_.path().string() + "/./small.txt: error: this is a document shown; choose another name "
+                              "for the picture\n"},
       {{small, "--png"}, "selfview view: option '--png' needs a value" + hint},
       {{small, "--bogus"}, "selfview view: unknown option '--bogus'" + hint},
       {{small, "--keys"}, "selfview view: option '--keys' needs a value" + hint},
@@ -248,9 +250,8 @@ TEST_F(ViewCommand, TWritesTheStoredTextButNeverTheShownFile) {
     EXPECT_EQ(run.code, 0);
     EXPECT_EQ(run.out, first_screen(kStatusRow));
     EXPECT_EQ(read(path("small.txt")), "one\n~1Etwo~~\n");
-    EXPECT_EQ(run.err, "selfview: T to " + own_name +
-                           ": not written: this is the document being "
-                           "shown\n");
+    EXPECT_EQ(run.err, path("small.txt") + ": T to " + own_name +
+                           ": not written: this is a document being shown\n");
   }
 }
 
@@ -275,7 +276,7 @@ TEST_F(ViewCommand, TellsOnStandardErrorWhatBecameOfEachTCommand) {
     std::vector<std::string> options;
     std::string err;
   };
-  const std::string t = "selfview: T to ";
+  const std::string t = path("big.txt") + ": T to ";
   const Case cases[] = {
       {path("copy.txt"), {}, ""},
       {"", {"-v"}, ""},
@@ -303,6 +304,82 @@ TEST_F(ViewCommand, TellsOnStandardErrorWhatBecameOfEachTCommand) {
     EXPECT_EQ(run.err, c.err);
   }
   ::close(reader);
+}
+
+// A series: two documents and a text of three parts, moved through with Ctrl+PgDn and Ctrl+PgUp
+// at any command key wait. Each screen is the one that the document alone, packed as pack
+// --split packs it, shows for the keys pressed since it was shown from its start.
+TEST_F(ViewCommand, MovesThroughASeriesOfDocumentsAndTheirParts) {
+  std::ofstream(path("a.txt"), std::ios::binary) << "~1Ffirst document~07\nits second line\n";
+  std::ofstream(path("b.txt"), std::ios::binary) << "second document\n";
+  // 3000 lines of 40 characters: 126,000 bytes stored, three parts.
+  std::string big;
+  for (int i = 0; i < 3000; ++i)
+    big += "line " + std::to_string(i + 1) + std::string(34 - std::to_string(i + 1).size(), '.') +
+           "\n";
+  std::ofstream(path("big.txt"), std::ios::binary) << big;
+  std::ostringstream pack_out, pack_err;
+  std::istringstream pack_in;
+  Streams pack_io{pack_in, pack_out, pack_err};
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{path("a.txt")}, {path("big.txt"), "--split"}}) {
+    const std::vector<std::string_view> views(args.begin(), args.end());
+    ASSERT_EQ(run_pack(views, pack_io), kExitOk) << pack_err.str();
+  }
+  ASSERT_TRUE(fs::exists(path("big-3.EXE")));
+  ASSERT_FALSE(fs::exists(path("big-4.EXE")));
+
+  struct Case {
+    std::string keys;
+    std::string alone;       // the document shown at the end, alone
+    std::string alone_keys;  // the keys it was given since it was shown from its start
+  };
+  const Case cases[] = {
+      {"Down", "a.EXE", "Down"},
+      {"Ctrl+PgUp", "a.EXE", ""},
+      {"Down Ctrl+PgDn", "b.txt", ""},
+      {"Ctrl+PgDn Ctrl+PgDn PgDn", "big-1.EXE", "PgDn"},
+      {"Ctrl+PgDn Ctrl+PgDn Ctrl+PgDn Ctrl+PgDn End Ctrl+PgDn", "big-3.EXE", "End Ctrl+PgDn"},
+      {"Ctrl+PgDn Ctrl+PgDn Ctrl+PgDn Ctrl+PgDn Ctrl+PgDn", "big-3.EXE", "Ctrl+PgDn"},
+      {"Ctrl+PgDn Ctrl+PgDn Ctrl+PgDn Ctrl+PgDn Ctrl+PgUp", "big-2.EXE", ""},
+      {"Ctrl+PgDn Ctrl+PgDn Ctrl+PgDn End Ctrl+PgDn", "big-3.EXE", ""},
+      {"Ctrl+PgDn Down Ctrl+PgUp Down", "a.EXE", "Down"},
+      // In a prompt the keys do nothing; after it they move again.
+      {"Ctrl+PgDn f x Ctrl+PgDn", "b.txt", "f x Ctrl+PgDn"},
+      {"Ctrl+PgDn n 2 Ctrl+PgUp Enter Ctrl+PgUp", "a.EXE", ""},
+      {"Ctrl+PgDn T Ctrl+PgUp", "b.txt", "T Ctrl+PgUp"},
+      // Esc leaves the whole series.
+      {"Ctrl+PgDn Esc Ctrl+PgDn", "b.txt", "Esc"},
+  };
+  const std::vector<std::string> series{path("a.EXE"), path("b.txt"), path("big.txt")};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    std::vector<std::string> args = series;
+    args.insert(args.end(), {"--keys", c.keys, "--dump=cells"});
+    const Run run = view(args);
+    EXPECT_EQ(run.code, 0);
+    EXPECT_EQ(run.err, "");
+    std::vector<std::string> alone{path(c.alone), "--dump=cells"};
+    if (!c.alone_keys.empty()) alone.insert(alone.end(), {"--keys", c.alone_keys});
+    EXPECT_EQ(run.out, view(alone).out);
+  }
+}
+
+TEST_F(ViewCommand, NamesTheDocumentOfEachTCommandInTheSeries) {
+  std::string big;
+  for (int i = 0; i < 3000; ++i)
+    big += std::string(40, 'x') + "\n";
+  std::ofstream(path("big.txt"), std::ios::binary) << big;
+  const std::string keys = t_command_keys(path("one.txt")) + " Ctrl+PgDn Ctrl+PgDn " +
+                           t_command_keys(path("missing/two.txt")) + " Ctrl+PgUp " +
+                           t_command_keys(path("big.txt")) + " Esc";
+  const Run run = view({path("small.txt"), path("big.txt"), "--keys", keys, "--dump", "-v"});
+  EXPECT_EQ(run.code, 0);
+  EXPECT_EQ(run.err, path("small.txt") + ": T to " + path("one.txt") + ": wrote 15 bytes\n" +
+                         path("big.txt") + " (2 of 3): T to " + path("missing/two.txt") +
+                         ": cannot create or open it: No such file or directory\n" +
+                         path("big.txt") + " (1 of 3): T to " + path("big.txt") +
+                         ": not written: this is a document being shown\n");
 }
 
 }  // namespace

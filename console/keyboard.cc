@@ -61,8 +61,9 @@ constexpr NamedKey kNamedKeys[] = {
 
 // Scan codes that a PC keyboard gives for keys held with Ctrl.
 constexpr std::pair<std::uint8_t, std::uint8_t> kCtrlScan[] = {
-    {kScanLeft, 0x73}, {kScanRight, 0x74}, {kScanEnd, 0x75},  {kScanPgDn, 0x76}, {kScanHome, 0x77},
-    {kScanPgUp, 0x84}, {kScanUp, 0x8D},    {kScanDown, 0x91}, {kScanIns, 0x92},  {kScanDel, 0x93},
+    {kScanLeft, 0x73}, {kScanRight, 0x74},         {kScanEnd, 0x75}, {kScanPgDn, kScanCtrlPgDn},
+    {kScanHome, 0x77}, {kScanPgUp, kScanCtrlPgUp}, {kScanUp, 0x8D},  {kScanDown, 0x91},
+    {kScanIns, 0x92},  {kScanDel, 0x93},
 };
 
 enum class Modifier { none, shift, ctrl, alt };

@@ -264,11 +264,12 @@ void PosixDosServices::close_file(FileHandle handle) {
   writes_.push_back(std::move(out.record));
 }
 
-std::string write_report(const std::vector<PosixDosServices::Written>& writes, bool every_one) {
+std::string write_report(std::span<const PosixDosServices::Written> writes,
+                         std::string_view document, bool every_one) {
   std::string report;
   for (const auto& w : writes) {
     if (w.failure.empty() && !every_one) continue;
-    report += "selfview: T to " + printable(w.name) + ": ";
+    report += printable(document) + ": T to " + printable(w.name) + ": ";
     if (!w.opened) {
       report += w.failure;
     } else if (w.failure.empty()) {

@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -96,8 +97,10 @@ class PosixDosServices : public DosServices {
   std::vector<Written> writes_;
 };
 
-/// The reader's report of the outputs: one line for each that failed or fell short, or with
-/// every_one for each of them, as "selfview: T to NAME: ...".
-std::string write_report(const std::vector<PosixDosServices::Written>& writes, bool every_one);
+/// The reader's report of the outputs of the T commands given in the document named document:
+/// one line for each that failed or fell short, or with every_one for each of them, as
+/// "DOCUMENT: T to NAME: ...".
+std::string write_report(std::span<const PosixDosServices::Written> writes,
+                         std::string_view document, bool every_one);
 
 }  // namespace selfview

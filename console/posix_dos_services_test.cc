@@ -233,8 +233,8 @@ TEST_F(PosixDos, AWaitOnTheSpoolerEndsOnASignalOrAfterAFewSeconds) {
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
   stop_spooler();
   ASSERT_EQ(dos.writes().size(), 1u);
-  EXPECT_EQ(write_report(dos.writes(), false),
-            "selfview: T to LPT1: wrote 26 bytes, but the print spooler lp had not finished "
+  EXPECT_EQ(write_report(dos.writes(), "doc.EXE", false),
+            "doc.EXE: T to LPT1: wrote 26 bytes, but the print spooler lp had not finished "
             "after 5 seconds; it was left to go on\n");
 }
 
@@ -255,9 +255,9 @@ TEST_F(PosixDos, APipeWithoutAReaderFailsAndAStalledOneIsGivenUpOn) {
   EXPECT_EQ(dos.write_file(*handle, bytes_of(text)), page);
   dos.close_file(*handle);
   ::close(reader);
-  EXPECT_EQ(write_report(dos.writes(), true),
-            "selfview: T to pipe: cannot create or open it: no process reads from it\n"
-            "selfview: T to pipe: wrote " +
+  EXPECT_EQ(write_report(dos.writes(), "doc.EXE", true),
+            "doc.EXE: T to pipe: cannot create or open it: no process reads from it\n"
+            "doc.EXE: T to pipe: wrote " +
                 std::to_string(page) + " of " + std::to_string(text.size()) +
                 " bytes: its reader took nothing more for 5 seconds\n");
 }

@@ -73,7 +73,11 @@ TEST(TerminalKeys, SequencesGiveThePcPairOfTheKey) {
       {"\x1b[11^", {{keyboard::kScanCtrlF1, 0}}},
       {"\x1b[11$", {{keyboard::kScanShiftF1, 0}}},
       {"\x1b[1;5B", {key("Ctrl+Down")}},
-      {"\x1b[6;5~", {key("Ctrl+PgDn")}},
+      // Ctrl+PgDn and Ctrl+PgUp, which move through a series: xterm's and rxvt's forms.
+      {"\x1b[6;5~", {{keyboard::kScanCtrlPgDn, 0}}},
+      {"\x1b[5;5~", {{keyboard::kScanCtrlPgUp, 0}}},
+      {"\x1b[6^", {{keyboard::kScanCtrlPgDn, 0}}},
+      {"\x1b[5^", {{keyboard::kScanCtrlPgUp, 0}}},
       {"\x1b[1;2A", {key("Up")}},
       {"\x1b[Z", {key("Shift+Tab")}},
       // Keys with a character.

@@ -34,6 +34,10 @@ inline constexpr std::uint8_t kScanDel = 0x53;
 inline constexpr std::uint8_t kScanShiftF1 = 0x54;
 inline constexpr std::uint8_t kScanCtrlF1 = 0x5E;
 inline constexpr std::uint8_t kScanAltF1 = 0x68;
+// Ctrl with PgDn and PgUp: no command of the viewer, but the keys that move through a series of
+// documents in the terminal viewer.
+inline constexpr std::uint8_t kScanCtrlPgDn = 0x76;
+inline constexpr std::uint8_t kScanCtrlPgUp = 0x84;
 
 // The character codes by which the line editor knows Esc, Enter and Backspace, and the ones it
 // types.

@@ -1,0 +1,74 @@
+#include "cli/series.h"
+
+#include <algorithm>
+#include <ostream>
+
+#include "cli/load_document.h"
+#include "image/key_codes.h"
+#include "image/screen_layout.h"
+
+namespace selfview::cli {
+namespace {
+
+/// Where draw_status leaves the cursor, and so where it stands at every command key wait.
+constexpr Cursor kCommandWaitCursor{kStatusRow, kScreenColumns - 1};
+static_assert(kSearchFieldColumn + image_map::kSearchFieldMax < kCommandWaitCursor.column &&
+                  kLineNumberFieldColumn + image_map::kLineNumberFieldMax <
+                      kCommandWaitCursor.column &&
+                  kWritePromptRow != kStatusRow,
+              "no field of a prompt puts the cursor where a command key wait has it");
+
+}  // namespace
+
+std::optional<std::string> series_operands_problem(std::span<const std::string_view> paths,
+                                                   bool titled) {
+  if (titled && paths.size() > 1)
+    return "--title names the title of one document; give it with one FILE";
+  if (std::count(paths.begin(), paths.end(), "-") > 1)
+    return "standard input (-) can be read only once";
+  return std::nullopt;
+}
+
+std::optional<Series> load_series(std::span<const std::string_view> paths,
+                                  const Arguments& arguments, const TextArguments& text,
+                                  std::istream& in, std::ostream& err) {
+  LoadOptions load;
+  load.import = text.options;
+  load.force_text = text.force_text;
+  load.title = arguments.value("title");
+  load.split = true;
+  Series series;
+  bool failed = false;
+  for (const std::string_view operand : paths) {
+    const std::string path(operand);
+    LoadedDocument document = load_document(path, in, load);
+    for (const std::string& line : document.errors)
+      err << line << "\n";
+    if (!document.errors.empty()) {
+      failed = true;
+      continue;
+    }
+    const std::string name = path == "-" ? std::string(kStdinName) : path;
+    const std::size_t n = document.images.size();
+    for (std::size_t k = 0; k < n; ++k) {
+      std::string shown =
+          n == 1 ? name : name + " (" + std::to_string(k + 1) + " of " + std::to_string(n) + ")";
+      series.push_back({path, std::move(shown), std::move(document.images[k]), document.file_size});
+    }
+  }
+  if (failed) return std::nullopt;
+  return series;
+}
+
+Keystroke SeriesConsole::read_key() {
+  const bool command_wait = inner_.read_cursor() == kCommandWaitCursor;
+  const Keystroke key = inner_.read_key();
+  if (command_wait) {
+    if (key.scan_code == keyboard::kScanCtrlPgDn && shown_ + 1 < count_)
+      throw SeriesMove{shown_ + 1};
+    if (key.scan_code == keyboard::kScanCtrlPgUp && shown_ > 0) throw SeriesMove{shown_ - 1};
+  }
+  return key;
+}
+
+}  // namespace selfview::cli
