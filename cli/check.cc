@@ -10,6 +10,7 @@
 #include <ostream>
 
 #include "cli/load_document.h"
+#include "cli/series.h"
 #include "console/console.h"
 #include "dos/code_region.h"
 #include "image/hex.h"
@@ -36,9 +37,9 @@ constexpr int kBlinkBit = 0x8;
 constexpr std::string_view kBookmarkDigits = "1234567890";
 
 constexpr std::string_view kHelp =
-    "Usage: selfview check FILE [options]\n"
+    "Usage: selfview check FILE... [options]\n"
     "\n"
-    "Checks a packaged document, or a text as pack would store it, for what would\n"
+    "Checks each packaged document, or text as pack would store it, for what would\n"
     "surprise a reader, and prints each finding as FILE:LINE:COL: warning: ...\n"
     "(COL counts the bytes of the line as stored, tabs expanded, from 1):\n"
     "  - a line wider than the 80 columns of the screen, and text past the widest\n"
@@ -67,7 +68,8 @@ constexpr std::string_view kHelp =
     "A text is read as pack reads it, with the same options:\n";
 constexpr std::string_view kHelpEnd =
     "\n"
-    "Exit status: 0 clean, 1 warnings, 2 error (an unreadable or damaged file).\n";
+    "Exit status: 0 clean, 1 warnings, 2 error (an unreadable or damaged file); for\n"
+    "several files, the worst of theirs.\n";
 
 /// The report is written in blocks of about this many bytes.
 constexpr std::size_t kWriteBlock = 16 * 1024;
@@ -459,15 +461,10 @@ CheckReport check_document(std::span<const std::uint8_t> image, const CheckOptio
   return report;
 }
 
-int run_check(std::span<const std::string_view> args, Streams& io) {
-  static constexpr auto kOptions = with_text_options({{"help", 'h', OptionValue::none}});
-  static const std::string help =
-      std::string(kHelp) + std::string(kTextOptionsHelp) + std::string(kHelpEnd);
-  const Arguments arguments(args, kOptions);
-  if (auto done = begin_command(arguments, "check", help, "file", io)) return *done;
-  const TextArguments text_options = text_arguments(arguments);
-  if (text_options.error) return usage_error(io, "check", *text_options.error);
-  const std::string path(arguments.operands()[0]);
+namespace {
+
+// Checks one file and writes its report: the exit code of a check of that file alone.
+int check_file(const std::string& path, const TextArguments& text_options, Streams& io) {
   LoadOptions load;
   load.import = text_options.options;
   load.force_text = text_options.force_text;
@@ -603,6 +600,27 @@ int run_check(std::span<const std::string_view> args, Streams& io) {
   write_out();
   io.out.flush();
   return report.warnings.empty() ? kExitOk : kExitWarnings;
+}
+
+}  // namespace
+
+int run_check(std::span<const std::string_view> args, Streams& io) {
+  static constexpr auto kOptions = with_text_options({{"help", 'h', OptionValue::none}});
+  static const std::string help =
+      std::string(kHelp) + std::string(kTextOptionsHelp) + std::string(kHelpEnd);
+  const Arguments arguments(args, kOptions);
+  if (auto done = begin_command(arguments, "check", help, "file", io, Operands::one_or_more))
+    return *done;
+  const TextArguments text_options = text_arguments(arguments);
+  if (text_options.error) return usage_error(io, "check", *text_options.error);
+  const std::span<const std::string_view> paths(arguments.operands());
+  if (const auto problem = series_operands_problem(paths, false))
+    return usage_error(io, "check", *problem);
+  // Each file is checked whatever became of the ones before; the worst outcome is the exit code.
+  int code = kExitOk;
+  for (const std::string_view path : paths)
+    code = std::max(code, check_file(std::string(path), text_options, io));
+  return code;
 }
 
 }  // namespace selfview::cli

@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string>
 
+#include "console/temporary_folder.h"
 #include "dos/code_region.h"
 #include "image/document_image.h"
 #include "image/packaged_file.h"
@@ -358,6 +359,44 @@ TEST(Check, RefusesWhatItCannotRead) {
     EXPECT_EQ(r.code, kExitError);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, c.err);
+  }
+}
+
+// Several files are each checked in turn, whatever became of the ones before; the exit code is
+// the worst of theirs.
+TEST(Check, ChecksEachOfSeveralFiles) {
+  const testing::TemporaryFolder dir("selfview-check");
+  const std::string clean = (dir / "clean.txt").string();
+  const std::string tilde = (dir / "tilde.txt").string();
+  const std::string missing = (dir / "missing.txt").string();
+  std::ofstream(clean, std::ios::binary) << "fine\n";
+  std::ofstream(tilde, std::ios::binary) << "a ~ b\n";
+  struct Case {
+    std::vector<std::string> files;
+    int code;
+    std::string out, err;
+  };
+  const Case cases[] = {
+      {{clean, tilde},
+       kExitWarnings,
+       clean + ": 1 line, 0 warnings, 0 bookmarks\n" + tilde +
+           ":1:3: warning: this tilde opens no markup and shows; write ~~ for a tilde\n" + tilde +
+           ": 1 line, 1 warning, 0 bookmarks\n",
+       ""},
+      {{missing, clean},
+       kExitError,
+       clean + ": 1 line, 0 warnings, 0 bookmarks\n",
+       missing + ": error: cannot read: No such file or directory\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.files.front());
+    std::istringstream in;
+    std::ostringstream out, err;
+    Streams io{in, out, err};
+    const std::vector<std::string_view> args(c.files.begin(), c.files.end());
+    EXPECT_EQ(run_check(args, io), c.code);
+    EXPECT_EQ(out.str(), c.out);
+    EXPECT_EQ(err.str(), c.err);
   }
 }
 
