@@ -29,6 +29,7 @@ share/doc/selfview/README.md
 share/doc/selfview/changelog.gz
 share/doc/selfview/copyright
 share/doc/selfview/examples/welcome.txt
+share/doc/selfview/manual.md
 share/man/man1/selfview.1.gz'
 [ "$installed" = "$expected" ] ||
   fail "the installed files differ from the expected ones:"$'\n'"$(diff <(echo "$expected") <(echo "$installed"))"
