@@ -6,7 +6,9 @@
 
 #include "cli/file_io.h"
 #include "cli/load_document.h"
+#include "cli/series.h"
 #include "console/screen_html.h"
+#include "image/cp437.h"
 #include "image/image_map.h"
 #include "image/packaged_file.h"
 #include "web/base64.h"
@@ -16,12 +18,15 @@ namespace selfview::cli {
 namespace {
 
 constexpr std::string_view kHelp =
-    "Usage: selfview html [FILE] [-o PAGE] [--title TEXT] [text options]\n"
+    "Usage: selfview html [FILE...] [-o PAGE] [--title TEXT] [text options]\n"
     "\n"
-    "Writes one self-contained web page that shows a packaged document, or a plain text\n"
-    "packed in memory as 'selfview pack' would pack it, as 'selfview view' shows it: the\n"
-    "same viewer, compiled to WebAssembly, with the same screen, keys, prompts and T\n"
-    "command. The page needs no server and no network: open it from a file in a browser.\n"
+    "Writes one self-contained web page that shows packaged documents, or plain texts\n"
+    "packed in memory as 'selfview pack' would pack them, as 'selfview view' shows them:\n"
+    "the same viewer, compiled to WebAssembly, with the same screen, keys, prompts and\n"
+    "T command. The page needs no server and no network: open it from a file in a\n"
+    "browser. Several files, and the parts that 'pack --split' makes of a text too large\n"
+    "for one document, make a series: the page lists its documents beside the screen,\n"
+    "and its address's fragment (#3, or #NAME for the file of that name) opens one.\n"
     "In the page, T with a file name downloads the stored text under that name, LPT1,\n"
     "LPT2 and PRN print it, NUL discards it.\n"
     "\n"
@@ -29,12 +34,13 @@ constexpr std::string_view kHelp =
     "with its file picker or dropped on it.\n"
     "\n"
     "  -o, --output PAGE  the page to write (default: FILE with its extension replaced\n"
-    "                     by .html; needed for the reader page and for standard input;\n"
-    "                     - writes to standard output)\n"
+    "                     by .html; needed for the reader page, for several files and\n"
+    "                     for standard input; - writes to standard output)\n"
     "  -h, --help         show this help\n"
     "\n"
     "A text is read as pack reads it:\n"
-    "  --title TEXT         the title (UTF-8) on the top row; by default the file's name\n";
+    "  --title TEXT         the title (UTF-8) on the top row, for one FILE only; by\n"
+    "                       default the file's name\n";
 constexpr std::string_view kHelpEnd =
     "\n"
     "Exit status: 0 written, 2 error (nothing is written).\n";
@@ -42,17 +48,73 @@ constexpr std::string_view kHelpEnd =
 constexpr std::string_view kPageExtension = ".html";
 constexpr std::string_view kReaderTitle = "selfview: open a packaged document";
 
-// The title row's text, without the NULs and blanks around it, each byte as its glyph, as the
-// text of an HTML element.
-std::string title_of(std::span<const std::uint8_t> image) {
+// The bytes of the title row that show, without the NULs and blanks around them.
+std::span<const std::uint8_t> title_bytes(std::span<const std::uint8_t> image) {
   const auto row = image.subspan(image_map::title_row.image_offset(), image_map::title_row.size);
   const auto shown = [](std::uint8_t b) { return b != 0 && b != ' '; };
   const auto first = std::find_if(row.begin(), row.end(), shown);
   const auto last = std::find_if(row.rbegin(), row.rend(), shown).base();
+  return first < last ? std::span(first, last) : std::span<const std::uint8_t>();
+}
+
+// The title, each byte as its glyph, as the text of an HTML element.
+std::string title_of(std::span<const std::uint8_t> image) {
   std::string title;
-  for (auto it = first; it < last; ++it)
-    append_html_glyph(title, *it);
+  for (const std::uint8_t b : title_bytes(image))
+    append_html_glyph(title, b);
   return title;
+}
+
+// Appends text to out as the contents of a JSON string. "<" is escaped too, so that nothing
+// written can end or open markup in the script element that holds the series.
+void append_json_string(std::string& out, std::string_view text) {
+  constexpr std::string_view kHex = "0123456789abcdef";
+  for (const char c : text) {
+    const auto b = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (b < 0x20 || c == '<') {
+      out += "\\u00";
+      out += kHex[b >> 4];
+      out += kHex[b & 0xF];
+    } else {
+      out += c;
+    }
+  }
+}
+
+// The title, each byte as its glyph, in UTF-8.
+std::string title_text(std::span<const std::uint8_t> image) {
+  std::string title;
+  for (const std::uint8_t b : title_bytes(image))
+    title += cp437::glyph_utf8(b);
+  return title;
+}
+
+// The number of lines of a document image, from its DocumentHeader.
+unsigned line_count(std::span<const std::uint8_t> image) {
+  const std::size_t at = image_map::line_entry_count.image_offset();
+  return static_cast<unsigned>(image[at] | image[at + 1] << 8) - 1;
+}
+
+// The series as the page reads it: a JSON list of its documents in order, each with the name
+// of its file (without folders), its title, the size of its packaged file, its lines and that
+// file in base64.
+std::string series_json(const Series& series) {
+  std::string out = "[";
+  for (const SeriesDocument& document : series) {
+    if (out.size() > 1) out += ',';
+    const std::vector<std::uint8_t> file = packaged_file(document.image);
+    out += "{\"name\":\"";
+    append_json_string(out, document.path == "-" ? kStdinName : base_name(document.path));
+    out += "\",\"title\":\"";
+    append_json_string(out, title_text(document.image));
+    out += "\",\"size\":" + std::to_string(file.size()) +
+           ",\"lines\":" + std::to_string(line_count(document.image)) + ",\"file\":\"" +
+           web::base64(file) + "\"}";
+  }
+  return out + "]";
 }
 
 // The template with its two marks replaced. The marks stand in page.html before any script,
@@ -93,18 +155,24 @@ int run_html(std::span<const std::string_view> args, Streams& io) {
   }
   const TextArguments text_options = text_arguments(arguments);
   if (text_options.error) return usage_error(io, "html", *text_options.error);
-  if (arguments.operands().size() > 1) return usage_error(io, "html", "more than one file given");
-  const bool reader = arguments.operands().empty();
-  const std::string input = reader ? std::string() : std::string(arguments.operands()[0]);
+  const std::span<const std::string_view> inputs(arguments.operands());
+  if (const auto problem = series_operands_problem(inputs, arguments.has("title")))
+    return usage_error(io, "html", *problem);
+  const bool reader = inputs.empty();
   const auto output_option = arguments.value("output");
-  if (!output_option && (reader || input == "-")) {
-    return usage_error(io, "html",
-                       reader ? "the reader page needs -o PAGE" : "standard input needs -o PAGE");
+  if (!output_option) {
+    if (reader) return usage_error(io, "html", "the reader page needs -o PAGE");
+    if (inputs.size() > 1) return usage_error(io, "html", "a page of several files needs -o PAGE");
+    if (inputs[0] == "-") return usage_error(io, "html", "standard input needs -o PAGE");
   }
-  const std::string output = output_option ? std::string(*output_option) : default_output(input);
-  if (!reader && output != "-" && input != "-" && same_file(input, output)) {
-    io.err << output << ": error: this is the document itself; choose another page name with -o\n";
-    return kExitError;
+  const std::string output =
+      output_option ? std::string(*output_option) : default_output(std::string(inputs[0]));
+  for (const std::string_view input : inputs) {
+    if (output != "-" && input != "-" && same_file(std::string(input), output)) {
+      io.err << output
+             << ": error: this is a document of the page; choose another page name with -o\n";
+      return kExitError;
+    }
   }
   const auto page = web::page_template();
   if (!page) {
@@ -116,9 +184,9 @@ int run_html(std::span<const std::string_view> args, Streams& io) {
   if (reader) {
     written = page_with(*page, kReaderTitle, "");
   } else {
-    const auto image = load_shown_document(input, arguments, text_options, io.in, io.err);
-    if (!image) return kExitError;
-    written = page_with(*page, title_of(*image), web::base64(packaged_file(*image)));
+    const auto series = load_series(inputs, arguments, text_options, io.in, io.err);
+    if (!series) return kExitError;
+    written = page_with(*page, title_of(series->front().image), series_json(*series));
   }
   const std::span bytes(reinterpret_cast<const std::uint8_t*>(written.data()), written.size());
   return write_output_or_report(output, bytes, io.out, io.err) ? kExitOk : kExitError;

@@ -11,35 +11,21 @@
 
 #include "cli/pack.h"
 #include "console/temporary_folder.h"
+#include "web/base64.h"
 #include "web/page_template.h"
 
 namespace selfview::cli {
 namespace {
 
-constexpr std::string_view kDocumentStart =
-    "<script id=\"document\" type=\"application/octet-stream\">";
+constexpr std::string_view kDocumentStart = "<script id=\"document\" type=\"application/json\">";
 
 std::string read(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), {}};
 }
 
-std::string from_base64(std::string_view text) {
-  constexpr std::string_view kDigits =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string out;
-  std::uint32_t bits = 0;
-  int count = 0;
-  for (const char c : text) {
-    if (c == '=') break;
-    bits = bits << 6 | static_cast<std::uint32_t>(kDigits.find(c));
-    count += 6;
-    if (count >= 8) {
-      count -= 8;
-      out += static_cast<char>((bits >> count) & 0xFF);
-    }
-  }
-  return out;
+std::string base64(const std::string& bytes) {
+  return web::base64(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
 }
 
 class HtmlCommand : public ::testing::Test {
@@ -77,11 +63,14 @@ TEST_F(HtmlCommand, RefusesWhatItCannotDo) {
   const Case cases[] = {
       {{}, "selfview html: the reader page needs -o PAGE" + hint},
       {{"-"}, "selfview html: standard input needs -o PAGE" + hint},
-      {{notes, notes}, "selfview html: more than one file given" + hint},
+      {{notes, notes}, "selfview html: a page of several files needs -o PAGE" + hint},
+      {{notes, notes, "-o", path("two.html"), "--title", "T"},
+       "selfview html: --title names the title of one document; give it with one FILE" + hint},
       {{notes, "--dump"}, "selfview html: unknown option '--dump'" + hint},
       {{notes, "-o", dir_.path().string() + "/./notes.txt"},
        dir_.path().string() +
-           "/./notes.txt: error: this is the document itself; choose another page name with -o\n"},
+           "/./notes.txt: error: this is a document of the page; choose another page name with "
+           "-o\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.args));
@@ -93,9 +82,10 @@ TEST_F(HtmlCommand, RefusesWhatItCannotDo) {
   EXPECT_EQ(read(notes), "one\n~1Etwo~~\n");
 }
 
-// The page is the template with the title, escaped, and the packaged file, in base64, in
-// place of the marks; the reader page has no document.
-TEST_F(HtmlCommand, PutsTheTitleAndThePackagedFileIntoThePage) {
+// The page is the template with the title, escaped, and the series in place of the marks: a
+// JSON list of each document's name, title, size, lines and packaged file in base64, which
+// holds no "<"; the reader page has no document.
+TEST_F(HtmlCommand, PutsTheTitleAndTheSeriesIntoThePage) {
   const auto page = web::page_template();
   if (!page) {
     const Run result = run(run_html, {path("notes.txt")});
@@ -104,19 +94,46 @@ TEST_F(HtmlCommand, PutsTheTitleAndThePackagedFileIntoThePage) {
               0u);
     GTEST_SKIP() << web::page_missing();
   }
-  ASSERT_EQ(run(run_pack, {path("notes.txt"), "--title", "A <b> & \"c\""}).code, 0);
-  ASSERT_EQ(run(run_html, {path("notes.EXE")}).code, 0);
-  std::string written = read(path("notes.html"));
+  ASSERT_EQ(run(run_pack, {path("notes.txt"), "--title", "A <b> & \"c\"\\"}).code, 0);
+  // 3000 lines of 40 characters: three parts.
+  std::string big;
+  for (int i = 0; i < 3000; ++i)
+    big += std::string(40, 'x') + "\n";
+  std::ofstream(path("big.txt"), std::ios::binary) << big;
+  ASSERT_EQ(run(run_pack, {path("big.txt"), "--split"}).code, 0);
 
-  const std::size_t start = written.find(kDocumentStart) + kDocumentStart.size();
-  const std::size_t end = written.find("</script>", start);
-  EXPECT_EQ(from_base64(written.substr(start, end - start)), read(path("notes.EXE")));
-  written.erase(start, end - start);
-  std::string expected(*page);
-  expected.replace(expected.find(web::kTitleMark), web::kTitleMark.size(),
-                   "A &lt;b&gt; &amp; \"c\"");
-  expected.erase(expected.find(web::kDocumentMark), web::kDocumentMark.size());
-  EXPECT_EQ(written, expected);
+  const auto entry = [&](const std::string& name, const std::string& title, const std::string& file,
+                         int lines) {
+    const std::string bytes = read(path(file));
+    return "{\"name\":\"" + name + "\",\"title\":\"" + title +
+           "\",\"size\":" + std::to_string(bytes.size()) + ",\"lines\":" + std::to_string(lines) +
+           ",\"file\":\"" + base64(bytes) + "\"}";
+  };
+  struct Case {
+    std::vector<std::string> args;
+    std::string title_html;
+    std::string series;
+  };
+  const Case cases[] = {
+      {{path("notes.EXE")},
+       "A &lt;b&gt; &amp; \"c\"\\",
+       "[" + entry("notes.EXE", "A \\u003cb> & \\\"c\\\"\\\\", "notes.EXE", 2) + "]"},
+      {{path("notes.EXE"), path("big.txt"), "-o", path("series.html")},
+       "A &lt;b&gt; &amp; \"c\"\\",
+       "[" + entry("notes.EXE", "A \\u003cb> & \\\"c\\\"\\\\", "notes.EXE", 2) + "," +
+           entry("big.txt", "big.txt (1 of 3)", "big-1.EXE", 1402) + "," +
+           entry("big.txt", "big.txt (2 of 3)", "big-2.EXE", 1402) + "," +
+           entry("big.txt", "big.txt (3 of 3)", "big-3.EXE", 196) + "]"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.size());
+    ASSERT_EQ(run(run_html, c.args).code, 0);
+    std::string expected(*page);
+    expected.replace(expected.find(web::kTitleMark), web::kTitleMark.size(), c.title_html);
+    expected.replace(expected.find(web::kDocumentMark), web::kDocumentMark.size(), c.series);
+    // Compared whole, but not printed: the page is some hundred kilobytes.
+    EXPECT_TRUE(read(path(c.args.size() == 1 ? "notes.html" : "series.html")) == expected);
+  }
 
   ASSERT_EQ(run(run_html, {"-o", path("reader.html")}).code, 0);
   std::string reader(*page);

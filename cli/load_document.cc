@@ -41,11 +41,8 @@ LoadedDocument load_document(const std::string& path, std::istream& in,
   if (input.error) return refused(name + ": error: cannot read: " + *input.error);
   if (!options.force_text) {
     switch (file_kind(input.bytes)) {
-      case FileKind::packaged_document: {
-        LoadedDocument document = validated(input.bytes, name);
-        document.file_size = input.bytes.size();
-        return document;
-      }
+      case FileKind::packaged_document:
+        return validated(input.bytes, name);
       case FileKind::dos_program:
         return refused(name + std::string(kProgram) +
                        "a packaged document or a text (--text reads it as a text)");
@@ -62,7 +59,6 @@ LoadedDocument load_document(const std::string& path, std::istream& in,
   document.parts = std::move(packed.parts);
   document.replacements = std::move(packed.replacements);
   document.errors = std::move(packed.errors);
-  document.file_size = input.bytes.size();
   return document;
 }
 
@@ -80,21 +76,6 @@ LoadedDocument load_packaged_document(const std::string& path, std::istream& in)
   }
   return refused(name +
                  ": error: not a packaged document but a text; selfview pack makes one of it");
-}
-
-std::optional<std::vector<std::uint8_t>> load_shown_document(const std::string& path,
-                                                             const Arguments& arguments,
-                                                             const TextArguments& text,
-                                                             std::istream& in, std::ostream& err) {
-  LoadOptions load;
-  load.import = text.options;
-  load.force_text = text.force_text;
-  load.title = arguments.value("title");
-  LoadedDocument document = load_document(path, in, load);
-  for (const std::string& line : document.errors)
-    err << line << "\n";
-  if (!document.errors.empty()) return std::nullopt;
-  return std::move(document.images.front());
 }
 
 }  // namespace selfview::cli

@@ -30,8 +30,6 @@ struct LoadedDocument {
   std::vector<std::vector<std::uint8_t>> images;
   /// Whether the file was a packaged document (else a plain text packed in memory).
   bool packaged = false;
-  /// The size of the file read, in bytes.
-  std::size_t file_size = 0;
   /// For a packaged document, a sentence for each header word that DOS does not need but that
   /// differs from what pack writes (see unchecked_header_differences).
   std::vector<std::string> header_differences;
@@ -48,14 +46,6 @@ struct LoadedDocument {
 /// text, imported and titled as options say.
 LoadedDocument load_document(const std::string& path, std::istream& in,
                              const LoadOptions& options = {});
-
-/// The document that html shows: path read by load_document, a text with the text
-/// options and the --title of the command's arguments. Every error line goes to err; nothing
-/// comes back when there is no image.
-std::optional<std::vector<std::uint8_t>> load_shown_document(const std::string& path,
-                                                             const Arguments& arguments,
-                                                             const TextArguments& text,
-                                                             std::istream& in, std::ostream& err);
 
 /// Reads path as load_document does, but accepts only a packaged document.
 LoadedDocument load_packaged_document(const std::string& path, std::istream& in);

@@ -26,8 +26,6 @@ struct SeriesDocument {
   std::string name;
   /// The document image, to be loaded at 0x100 of a ProgramSegment.
   std::vector<std::uint8_t> image;
-  /// The packaged file's size, or the size of the text it was read from (for every part).
-  std::size_t file_size = 0;
 };
 
 using Series = std::vector<SeriesDocument>;

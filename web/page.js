@@ -41,8 +41,11 @@
   const textLayer = $('text');
   const message = $('message');
   const picker = $('picker');
-  // The packaged file that `selfview html` put into the page, in base64; empty on the reader page.
-  const storedDocument = () => $('document').textContent.trim();
+  // The series that `selfview html` put into the page: a JSON list of documents, each with its
+  // file's name, its title, size and lines and the packaged file in base64; empty on the reader
+  // page.
+  const storedText = $('document').textContent.trim();
+  const storedSeries = storedText ? JSON.parse(storedText) : [];
   const context = canvas.getContext('2d', {alpha: false});
   const image = context.createImageData(kWidth, kHeight);
   const pixels = new Uint32Array(image.data.buffer);
@@ -238,7 +241,7 @@
       this.finished = true;
       say(`This file cannot be shown: it is ${reason}.`);
       screenBox.hidden = true;
-      picker.hidden = storedDocument() !== '';
+      picker.hidden = storedSeries.length !== 0;
       settle();
     }
 
@@ -383,9 +386,90 @@
     ready = true;
     settle();
   });
-  const stored = storedDocument();
-  if (stored) {
-    open(Uint8Array.from(atob(stored), (c) => c.charCodeAt(0)));
+  // The series: its documents listed as buttons, one shown at a time from its start. The
+  // address's fragment names the one shown, by its place from 1 (#3) or by its file's name
+  // (#NEWS, the first of that name), so a link can point into the series, and the browser's Back
+  // goes to the document shown before.
+  const seriesBox = $('series');
+  const seriesList = $('series-list');
+  let series = [];
+  let shown = -1;
+
+  const kSizeFormat = new Intl.NumberFormat('en');
+  const plural = (n, what) => `${kSizeFormat.format(n)} ${what}${n === 1 ? '' : 's'}`;
+
+  // Lists the documents; a series of one needs no list.
+  function listSeries(documents) {
+    series = documents;
+    shown = -1;
+    seriesList.replaceChildren(...documents.map((entry, i) => {
+      const item = document.createElement('li');
+      const button = document.createElement('button');
+      button.type = 'button';
+      const title = document.createElement('span');
+      title.className = 'title';
+      title.textContent = entry.title || entry.name;
+      const about = document.createElement('span');
+      about.className = 'about';
+      about.textContent = `${entry.name}, ${plural(entry.size, 'byte')}, ${plural(entry.lines, 'line')}`;
+      button.append(title, ' ', about);
+      button.setAttribute('aria-current', 'false');
+      button.addEventListener('click', () => choose(i));
+      item.append(button);
+      return item;
+    }));
+    seriesBox.hidden = documents.length < 2;
+  }
+
+  // The place in the series that a fragment names, or -1 for none.
+  function placeOf(fragment) {
+    let name = fragment.replace(/^#/, '');
+    try {
+      name = decodeURIComponent(name);
+    } catch {
+      return -1;
+    }
+    if (/^[0-9]+$/.test(name)) {
+      const place = Number(name) - 1;
+      return place < series.length ? place : -1;
+    }
+    return series.findIndex((entry) => entry.name === name);
+  }
+
+  // Shows document i of the series from its start.
+  function show(i) {
+    shown = i;
+    const entry = series[i];
+    seriesList.querySelectorAll('button').forEach((button, k) =>
+      button.setAttribute('aria-current', k === i ? 'true' : 'false'));
+    document.title = entry.title || entry.name;
+    if (!entry.bytes) entry.bytes = Uint8Array.from(atob(entry.file), (c) => c.charCodeAt(0));
+    open(entry.bytes);
+    if (series.length > 1) say(`Document ${i + 1} of ${series.length}: ${document.title}`);
+  }
+
+  // The reader's choice from the list: the fragment follows it, and a change of the fragment
+  // shows the document.
+  function choose(i) {
+    const fragment = `#${i + 1}`;
+    if (location.hash !== fragment) {
+      location.hash = fragment;
+    } else {
+      show(i);
+    }
+  }
+  window.addEventListener('hashchange', () => {
+    const place = placeOf(location.hash);
+    if (place >= 0 && place !== shown) show(place);
+  });
+
+  if (storedSeries.length) {
+    listSeries(storedSeries);
+    const place = placeOf(location.hash);
+    show(place >= 0 ? place : 0);
+    if (place < 0 && location.hash.length > 1) {
+      say(`No document of this page is called "${location.hash.slice(1)}": here is the first.`);
+    }
   } else {
     picker.hidden = false;
   }

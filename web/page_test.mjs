@@ -263,6 +263,86 @@ describe('the picture', {timeout: 60000}, () => {
   });
 });
 
+describe('a page of a series', {timeout: 60000}, () => {
+  // Three files, the last a text of two parts: four documents.
+  const long = join(work, 'long.txt');
+  writeFileSync(long, Array.from({length: 2000}, (_, i) => `line ${i + 1} ${'.'.repeat(40)}\n`).join(''));
+  run(['pack', long, '--split', '-o', join(work, 'long.EXE')]);
+  const seriesPage = join(work, 'series.html');
+  run(['html', welcome, marksExe, long, '-o', seriesPage]);
+  const alone = [welcome, marksExe, join(work, 'long-1.EXE'), join(work, 'long-2.EXE')];
+  const cells = (i, keys = '') =>
+    run(['view', alone[i], '--keys', keys, '--dump=cells'], cliFolder).toString();
+  const shownScreen = async (page) => describe_(await page.evaluate(() => window.selfview.screen()));
+
+  test('lists its documents by title, name, size and lines, and shows the first', async () => {
+    const page = await open(seriesPage);
+    try {
+      const bytes = (n) => new Intl.NumberFormat('en').format(n);
+      run(['pack', welcome, '-o', join(work, 'welcome.EXE')]);
+      const packed = [join(work, 'welcome.EXE'), ...alone.slice(1)];
+      const size = (i) => bytes(readFileSync(packed[i]).length);
+      const lines = (i) => bytes(run(['unpack', packed[i], '--utf8']).toString().split('\n').length - 1);
+      const listed = await page.evaluate(() => [...document.querySelectorAll('#series-list li button')]
+        .map((b) => [b.textContent, b.getAttribute('aria-current')]));
+      assert.deepEqual(listed, [
+        [`welcome.txt welcome.txt, ${size(0)} bytes, ${lines(0)} lines`, 'true'],
+        [`Marks <& "quotes"> marks.EXE, ${size(1)} bytes, ${lines(1)} lines`, 'false'],
+        [`long.txt (1 of 2) long.txt, ${size(2)} bytes, ${lines(2)} lines`, 'false'],
+        [`long.txt (2 of 2) long.txt, ${size(3)} bytes, ${lines(3)} lines`, 'false'],
+      ]);
+      assert.equal(await shownScreen(page), cells(0));
+      assert.deepEqual(page.errors, []);
+    } finally {
+      await page.close();
+    }
+  });
+
+  test('shows the one chosen by keyboard or by click from its start, and its keys go to it', async () => {
+    const page = await open(seriesPage);
+    try {
+      await pressKeys(page, 'PgDn');
+      await page.focus('#series-list li:nth-child(2) button');
+      await page.keyboard.press('Enter');
+      await settled(page);
+      assert.equal(await shownScreen(page), cells(1));
+      assert.equal(await screenAfter(page, 'PgDn F1'), cells(1, 'PgDn F1'));
+      await page.click('#series-list li:nth-child(4) button');
+      await settled(page);
+      assert.equal(await shownScreen(page), cells(3));
+      assert.deepEqual(await page.evaluate(() => [location.hash, document.title,
+        [...document.querySelectorAll('#series-list button')].map((b) => b.getAttribute('aria-current'))]),
+      ['#4', 'long.txt (2 of 2)', ['false', 'false', 'false', 'true']]);
+      // Back goes to the document shown before.
+      await page.goBack();
+      await settled(page);
+      assert.equal(await shownScreen(page), cells(1));
+      assert.deepEqual(page.errors, []);
+    } finally {
+      await page.close();
+    }
+  });
+
+  test('opens the document that the address names, by place or by name', async () => {
+    for (const [fragment, i, said] of [['#3', 2, 'Document 3 of 4: long.txt (1 of 2)'],
+                                        ['#marks.EXE', 1, 'Document 2 of 4: Marks <& "quotes">'],
+                                        ['#long.txt', 2, 'Document 3 of 4: long.txt (1 of 2)'],
+                                        ['#9', 0, 'No document of this page is called "9": here is the first.'],
+                                        ['#nothing', 0, 'No document of this page is called "nothing": here is the first.']]) {
+      const page = await open(`${seriesPage}${fragment}`);
+      try {
+        assert.equal(await shownScreen(page), cells(i), fragment);
+        assert.equal(await page.evaluate(() => document.getElementById('message').textContent), said);
+        await page.evaluate(() => { location.hash = '#4'; });
+        await settled(page);
+        assert.equal(await shownScreen(page), cells(3), `${fragment}, then #4`);
+      } finally {
+        await page.close();
+      }
+    }
+  });
+});
+
 describe('the reader page', {timeout: 60000}, () => {
   const reader = join(work, 'reader.html');
   run(['html', '-o', reader]);
