@@ -10,6 +10,7 @@
 #include <ostream>
 
 #include "cli/load_document.h"
+#include "cli/markup_warnings.h"
 #include "cli/series.h"
 #include "console/console.h"
 #include "dos/code_region.h"
@@ -31,8 +32,6 @@ constexpr std::size_t kShownPerRow = kScreenColumns;
 constexpr auto kWidestShift = static_cast<std::size_t>(kLargestColumnOffset);
 /// The status row's Row field and the go-to-line field hold four digits.
 constexpr std::size_t kLargestShownLineNumber = 9999;
-/// Attribute bit 7 is blink or bright background; its nibble bit 3 seen from a colour code.
-constexpr int kBlinkBit = 0x8;
 /// F1 to F9 find the bookmarks named 1 to 9, F10 the one named 0: the keys' order.
 constexpr std::string_view kBookmarkDigits = "1234567890";
 
@@ -88,11 +87,6 @@ std::string joined(std::initializer_list<std::string_view> pieces) {
   for (const std::string_view piece : pieces)
     out.append(piece);
   return out;
-}
-
-std::string byte_name(std::uint8_t b) {
-  if (b > 0x20 && b < 0x7F) return std::string("\"") + static_cast<char>(b) + "\"";
-  return "byte " + hex(b, 2);
 }
 
 void append_number(std::string& out, std::size_t n) {
@@ -167,128 +161,6 @@ std::size_t shown_width(std::span<const std::uint8_t> line) {
   return count_shown(line, 0, line.size()).count;
 }
 
-std::string colour_warning(int background, int foreground, std::string_view code) {
-  const auto warning = [&](std::string_view where) {
-    return joined({"colour code ", code, " gives the text the colour of ", where});
-  };
-  if (foreground == background && background < kBlinkBit) {
-    return warning("its background, so it cannot be seen");
-  }
-  if (foreground == background) {
-    return warning(
-        "its background where the top attribute bit means a bright background, so it cannot be "
-        "seen there");
-  }
-  if (foreground == (background & ~kBlinkBit)) {
-    return warning(
-        "its background where the top attribute bit means blinking (the usual setting), so it "
-        "cannot be seen there");
-  }
-  return {};
-}
-
-bool is_word_byte(std::uint8_t b) {
-  return (b >= '0' && b <= '9') || (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z');
-}
-
-// A run of this many tildes or more is read as a row of literal tildes that shows half as long,
-// which in a plain text is an underline or a rule cut short.
-constexpr std::size_t kTildeRun = 4;
-
-constexpr std::string_view kLiteralHint =
-    "write ~~ for a tilde that shows, or pack the text with --literal";
-
-// Reads the drawer's markup in one line, in its order: calls warn(offset, message) for each piece
-// that goes wrong and mark(offset, name) for each bookmark marker it passes over, at the
-// position of its tilde.
-template <typename Warn, typename Mark>
-void read_markup(std::span<const std::uint8_t> line, const CheckOptions& options, Warn warn,
-                 Mark mark) {
-  // Whether the last character shown was a letter or a digit. Markup between one and a letter
-  // or digit right after it stands inside a word or a version number ("1~deb12u1",
-  // "17.0.15~5ea-1"), where a plain text's tilde is meant to show.
-  bool after_word = false;
-  const auto inside_word = [&](std::size_t end) {
-    return !options.literal && after_word && end < line.size() && is_word_byte(line[end]);
-  };
-  for (std::size_t i = 0; i < line.size();) {
-    if (is_plain(line[i])) {
-      // The plain bytes up to the next tilde raise nothing; the last of them decides what
-      // markup after them stands after.
-      i = next_tilde(line, i);
-      after_word = is_word_byte(line[i - 1]);
-      continue;
-    }
-    if (!options.literal && line[i] == kTilde) {
-      const auto run_end = std::find_if(line.begin() + static_cast<long>(i), line.end(),
-                                        [](std::uint8_t b) { return b != kTilde; });
-      const auto run = static_cast<std::size_t>(run_end - line.begin()) - i;
-      if (run >= kTildeRun) {
-        warn(i, joined({"these ", std::to_string(run), " tildes show as ", std::to_string(run / 2),
-                        " (two tildes make one); ", kLiteralHint}));
-        i += run / 2 * 2;
-        after_word = false;
-        continue;
-      }
-    }
-    const Markup piece = classify_markup(line, i);
-    const bool at_line_end = i + piece.taken == line.size();
-    // The piece as written, for the warnings that quote it.
-    const std::string_view bytes(reinterpret_cast<const char*>(line.data() + i), piece.taken);
-    switch (piece.kind) {
-      case MarkupKind::stray_tilde:
-        warn(i, at_line_end ? "this tilde at the end of the line opens no "
-                              "markup and shows; write ~~ for a tilde"
-                            : "this tilde opens no markup and shows; write ~~ "
-                              "for a tilde");
-        break;
-      case MarkupKind::lost_tilde:
-        warn(i,
-             "this tilde and the one hexadecimal digit after it make no "
-             "colour code, which needs two: the tilde vanishes and the "
-             "digit shows; write ~~ for a tilde");
-        break;
-      case MarkupKind::bookmark_marker:
-        if (piece.taken < kMarkupLength) {
-          warn(i,
-               "this bookmark marker at the end of the line takes the line "
-               "end as its name, so no key reaches it");
-          break;
-        }
-        if (inside_word(i + piece.taken)) {
-          warn(i, joined({"this bookmark marker stands inside a word, where a tilde is "
-                          "likely meant to show: it hides \"",
-                          bytes, "\"; ", kLiteralHint}));
-        }
-        mark(i, piece.value);
-        break;
-      case MarkupKind::colour_code:
-        if (inside_word(i + piece.taken)) {
-          warn(i, joined({"colour code ", bytes,
-                          " stands inside a word or a version number, where a "
-                          "tilde is likely meant to show: it hides \"",
-                          bytes, "\" and colours the text after it; ", kLiteralHint}));
-        } else if (auto w = colour_warning(piece.value >> 4, piece.value & 0xF, bytes);
-                   !w.empty()) {
-          warn(i, std::move(w));
-        }
-        break;
-      case MarkupKind::line_end:
-      case MarkupKind::plain:
-      case MarkupKind::literal_tilde:
-        break;
-    }
-    // A character shown decides what the next piece of markup stands after; markup that shows
-    // nothing leaves it as it was.
-    if (piece.shown != 0) after_word = piece.kind == MarkupKind::plain && is_word_byte(line[i]);
-    i += piece.taken;
-  }
-}
-
-}  // namespace
-
-namespace {
-
 /// A line of the stored text as the keys' searches read it: up to its CR.
 struct TextLine {
   int index;
@@ -360,19 +232,17 @@ void line_warnings(const ProgramSegment& segment, const TextLine& text,
     found.push_back({place_of(i, offset), std::move(message)});
   };
 
-  read_markup(line, options, warn, [&](std::size_t offset, std::uint8_t name) {
-    const auto k = kBookmarkDigits.find(static_cast<char>(name));
-    if (k == std::string_view::npos) {
-      warn(offset, joined({"this bookmark marker is named ", byte_name(name),
-                           ", which no key reaches: F1 to F9 find the markers named 1 to 9, F10 "
-                           "the one named 0"}));
-    } else if (!reached.stops[text.start + offset]) {
-      warn(offset, joined({key_of(name),
-                           " never stops at this bookmark marker: its search reads the "
-                           "tilde that names the marker before it as the first of a "
-                           "literal tilde"}));
+  LineMarkup markup = read_line_markup(line, static_cast<std::size_t>(i) + 1, options.literal);
+  for (MarkupWarning& w : markup.warnings)
+    found.push_back({w.at, std::move(w.message)});
+  for (const NamedMarker& marker : markup.markers) {
+    if (!reached.stops[text.start + marker.at.column - 1]) {
+      found.push_back({marker.at, joined({key_of(marker.digit),
+                                          " never stops at this bookmark marker: its search reads "
+                                          "the tilde that names the marker before it as the "
+                                          "first of a literal tilde"})});
     }
-  });
+  }
 
   // Each character shown takes a byte at least, so only a longer line can be too wide.
   if (const auto first_hidden =

@@ -11,15 +11,9 @@
 #include <vector>
 
 #include "cli/command.h"
+#include "cli/markup_warnings.h"
 
 namespace selfview::cli {
-
-/// A place in the stored text: line and column from 1, the column counting the bytes of the
-/// line as stored (a text's tabs already expanded).
-struct TextPlace {
-  std::size_t line;
-  std::size_t column;
-};
 
 /// The place of a warning about the whole file rather than a line of its text.
 inline constexpr TextPlace kWholeDocument{0, 0};

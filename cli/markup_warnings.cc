@@ -1,0 +1,162 @@
+#include "cli/markup_warnings.h"
+
+#include <string_view>
+
+#include "image/hex.h"
+#include "image/markup.h"
+#include "image/program_segment.h"
+
+namespace selfview::cli {
+namespace {
+
+using text_bytes::kTilde;
+
+/// F1 to F9 find the bookmarks named 1 to 9, F10 the one named 0.
+constexpr std::string_view kKeyDigits = "1234567890";
+
+/// A run of this many tildes or more is read as a row of literal tildes that shows half as
+/// long, which in a plain text is an underline or a rule cut short.
+constexpr std::size_t kTildeRow = 4;
+
+constexpr std::string_view kLiteralHint =
+    "write ~~ for a tilde that shows, or pack the text with --literal";
+
+bool is_word_byte(std::uint8_t b) {
+  return (b >= '0' && b <= '9') || (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z');
+}
+
+std::string byte_name(std::uint8_t b) {
+  if (b > 0x20 && b < 0x7F) return std::string("\"") + static_cast<char>(b) + "\"";
+  return "byte " + hex(b, 2);
+}
+
+/// Attribute bit 7, seen from a colour code's background digit: blink, or a bright background.
+constexpr int kBlinkDigitBit = 0x8;
+
+/// What is wrong with a colour code whose foreground and background are as given, or nothing.
+std::string colour_trouble(int background, int foreground, std::string_view code) {
+  const std::string warning = "colour code " + std::string(code) + " gives the text the colour of ";
+  if (foreground == background && background < kBlinkDigitBit)
+    return warning + "its background, so it cannot be seen";
+  if (foreground == background) {
+    return warning +
+           "its background where the top attribute bit means a bright background, so it cannot "
+           "be seen there";
+  }
+  if (foreground == (background & ~kBlinkDigitBit)) {
+    return warning +
+           "its background where the top attribute bit means blinking (the usual setting), so "
+           "it cannot be seen there";
+  }
+  return {};
+}
+
+}  // namespace
+
+LineMarkup read_line_markup(std::span<const std::uint8_t> line, std::size_t line_number,
+                            bool literal) {
+  LineMarkup found;
+  const auto warn = [&](std::size_t offset, MarkupTrouble trouble, std::string message) {
+    found.warnings.push_back({{line_number, offset + 1}, trouble, std::move(message)});
+  };
+  // Whether the last character shown was a letter or a digit. Markup between one and a letter
+  // or digit right after it stands inside a word or a version number ("1~deb12u1",
+  // "17.0.15~5ea-1"), where a plain text's tilde is meant to show.
+  bool after_word = false;
+  const auto inside_word = [&](std::size_t end) {
+    return !literal && after_word && end < line.size() && is_word_byte(line[end]);
+  };
+  for (std::size_t i = 0; i < line.size();) {
+    if (!literal && line[i] == kTilde) {
+      std::size_t row = 0;
+      while (i + row < line.size() && line[i + row] == kTilde)
+        ++row;
+      if (row >= kTildeRow) {
+        warn(i, MarkupTrouble::looks_unintended,
+             "these " + std::to_string(row) + " tildes show as " + std::to_string(row / 2) +
+                 " (two tildes make one); " + std::string(kLiteralHint));
+        i += row / 2 * 2;
+        after_word = false;
+        continue;
+      }
+    }
+    const Markup piece = classify_markup(line, i);
+    // The piece as written, for the warnings that quote it.
+    const std::string_view bytes(reinterpret_cast<const char*>(line.data() + i), piece.taken);
+    switch (piece.kind) {
+      case MarkupKind::stray_tilde:
+        warn(i, MarkupTrouble::goes_wrong,
+             i + 1 == line.size()
+                 ? "this tilde at the end of the line opens no markup and shows; write ~~ for a "
+                   "tilde"
+                 : "this tilde opens no markup and shows; write ~~ for a tilde");
+        break;
+      case MarkupKind::lost_tilde:
+        warn(i, MarkupTrouble::goes_wrong,
+             "this tilde and the one hexadecimal digit after it make no colour code, which "
+             "needs two: the tilde vanishes and the digit shows; write ~~ for a tilde");
+        break;
+      case MarkupKind::bookmark_marker:
+        if (piece.taken < kMarkupLength) {
+          warn(i, MarkupTrouble::goes_wrong,
+               "this bookmark marker at the end of the line takes the line end as its name, so "
+               "no key reaches it");
+          break;
+        }
+        if (inside_word(i + piece.taken)) {
+          warn(i, MarkupTrouble::looks_unintended,
+               "this bookmark marker stands inside a word, where a tilde is likely meant to "
+               "show: it hides \"" +
+                   std::string(bytes) + "\"; " + std::string(kLiteralHint));
+        }
+        if (kKeyDigits.find(static_cast<char>(piece.value)) == std::string_view::npos) {
+          warn(i, MarkupTrouble::goes_wrong,
+               "this bookmark marker is named " + byte_name(piece.value) +
+                   ", which no key reaches: F1 to F9 find the markers named 1 to 9, F10 the one "
+                   "named 0");
+        } else {
+          found.markers.push_back({{line_number, i + 1}, piece.value});
+        }
+        break;
+      case MarkupKind::colour_code:
+        if (inside_word(i + piece.taken)) {
+          warn(i, MarkupTrouble::looks_unintended,
+               "colour code " + std::string(bytes) +
+                   " stands inside a word or a version number, where a tilde is likely meant to "
+                   "show: it hides \"" +
+                   std::string(bytes) + "\" and colours the text after it; " +
+                   std::string(kLiteralHint));
+        } else if (std::string trouble = colour_trouble(piece.value >> 4, piece.value & 0xF, bytes);
+                   !trouble.empty()) {
+          warn(i, MarkupTrouble::goes_wrong, std::move(trouble));
+        }
+        break;
+      case MarkupKind::line_end:
+      case MarkupKind::plain:
+      case MarkupKind::literal_tilde:
+        break;
+    }
+    // A character shown decides what the next piece of markup stands after; markup that shows
+    // nothing leaves it as it was.
+    if (piece.shown != 0) after_word = piece.kind == MarkupKind::plain && is_word_byte(line[i]);
+    i += piece.taken;
+  }
+  return found;
+}
+
+std::vector<MarkupWarning> markup_warnings(std::span<const std::uint8_t> image, bool literal) {
+  ProgramSegment segment;
+  segment.load_image(image);
+  std::vector<MarkupWarning> found;
+  for (int i = 0; i < segment.line_count(); ++i) {
+    const Address start = segment.line_start(i);
+    const auto line = segment.bytes().subspan(
+        start, static_cast<std::size_t>(segment.search_line_end(i) - start));
+    LineMarkup markup = read_line_markup(line, static_cast<std::size_t>(i) + 1, literal);
+    for (MarkupWarning& w : markup.warnings)
+      found.push_back(std::move(w));
+  }
+  return found;
+}
+
+}  // namespace selfview::cli

@@ -1,0 +1,70 @@
+#include "cli/markup_warnings.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dos/code_region.h"
+#include "image/document_image.h"
+
+namespace selfview::cli {
+namespace {
+
+std::vector<std::uint8_t> image_of(std::string_view stored) {
+  const std::vector<std::uint8_t> bytes(stored.begin(), stored.end());
+  return build_image(bytes, viewer_code_region(), std::array<std::uint8_t, kTitleRowSize>{});
+}
+
+std::vector<std::string> listed(const std::vector<MarkupWarning>& warnings) {
+  std::vector<std::string> out;
+  for (const MarkupWarning& w : warnings) {
+    out.push_back(std::to_string(w.at.line) + ":" + std::to_string(w.at.column) +
+                  (w.trouble == MarkupTrouble::looks_unintended ? " unintended: " : " wrong: ") +
+                  w.message);
+  }
+  return out;
+}
+
+// What the commands that pack a text print: each warning placed in the text and told apart by
+// whether the markup looks unintended or goes wrong.
+TEST(MarkupWarnings, PlacesEachWarningAndSaysWhetherTheMarkupLooksUnintended) {
+  const auto image = image_of(
+      "~1fTitle~07 and Chapter~#1\r\n"
+      "version 1~deb12u1 and x~#2y\r\n"
+      "~~~~~~ ~11 ~ ~#z\r\n");
+  const std::string hint = "; write ~~ for a tilde that shows, or pack the text with --literal";
+  EXPECT_EQ(listed(markup_warnings(image, false)),
+            (std::vector<std::string>{
+                "2:10 unintended: colour code ~de stands inside a word or a version number, "
+                "where a tilde is likely meant to show: it hides \"~de\" and colours the text "
+                "after it" +
+                    hint,
+                "2:24 unintended: this bookmark marker stands inside a word, where a tilde is "
+                "likely meant to show: it hides \"~#2\"" +
+                    hint,
+                "3:1 unintended: these 6 tildes show as 3 (two tildes make one)" + hint,
+                "3:8 wrong: colour code ~11 gives the text the colour of its background, so it "
+                "cannot be seen",
+                "3:12 wrong: this tilde opens no markup and shows; write ~~ for a tilde",
+                "3:14 wrong: this bookmark marker is named \"z\", which no key reaches: F1 to F9 "
+                "find the markers named 1 to 9, F10 the one named 0",
+            }));
+  // With --literal every tilde was meant to show: only markup that goes wrong is left.
+  EXPECT_EQ(listed(markup_warnings(image, true)).size(), 3u);
+}
+
+TEST(MarkupWarnings, ListsTheMarkersNamedByAKeyDigit) {
+  const std::vector<std::uint8_t> line{'~', '#', '1', 'a', '~', '#', '0', '~', '#', 'x'};
+  const LineMarkup markup = read_line_markup(line, 7, false);
+  ASSERT_EQ(markup.markers.size(), 2u);
+  EXPECT_EQ(markup.markers[0].at.line, 7u);
+  EXPECT_EQ(markup.markers[0].at.column, 1u);
+  EXPECT_EQ(markup.markers[0].digit, '1');
+  EXPECT_EQ(markup.markers[1].at.column, 5u);
+  EXPECT_EQ(markup.markers[1].digit, '0');
+}
+
+}  // namespace
+}  // namespace selfview::cli
