@@ -342,11 +342,11 @@ TEST(Check, RefusesWhatItCannotRead) {
       {file,
        "<stdin>: error: not a sound packaged document: e_cblp (file offset 0x02) is 60, but the "
        "file is 3131 bytes long, which makes it 59: the file was cut short or has bytes after its "
-       "image\n"},
+       "image; pack its text again to make a sound one\n"},
       {wide_field,
-       "<stdin>: error: not a sound packaged document: bad document image: rule 1: the maximum "
+       "<stdin>: error: not a sound packaged document: its document image is damaged: the maximum "
        "length of search_field (image offset 0x0B00) is 255, but the field has room for 63 "
-       "characters\n"},
+       "characters; pack its text again to make a sound one\n"},
       {"ok\n\xFF\n",
        "<stdin>:2:1: error: invalid UTF-8: byte 0xFF cannot start a UTF-8 character; "
        "if the text is in code page 437, use --cp437; if in another 8-bit code page such as "

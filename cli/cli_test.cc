@@ -506,10 +506,10 @@ TEST_F(CliTest, UnpackRefusesADamagedDocumentNamingTheField) {
   write("bad.EXE", file);
   const Run r = run(run_unpack, {path("bad.EXE"), "-o", path("out.txt")});
   EXPECT_EQ(r.code, kExitError);
-  EXPECT_EQ(r.err,
-            path("bad.EXE") +
-                ": error: not a sound packaged document: e_ip (file offset "
-                "0x14) is 0x0000, but a packaged document of this size needs 0x0100 there\n");
+  EXPECT_EQ(r.err, path("bad.EXE") +
+                       ": error: not a sound packaged document: e_ip (file offset "
+                       "0x14) is 0x0000, but a packaged document of this size needs 0x0100 there; "
+                       "pack its text again to make a sound one\n");
   EXPECT_EQ(files(), std::vector<std::string>{"bad.EXE"});
 }
 
@@ -595,7 +595,8 @@ TEST_F(CliTest, CommandsSayWhatAFileIs) {
        {path("damaged.EXE")},
        kExitError,
        path("damaged.EXE") + ": error: not a sound packaged document: e_ip (file offset 0x14) is "
-                             "0x0000, but a packaged document of this size needs 0x0100 there\n"},
+                             "0x0000, but a packaged document of this size needs 0x0100 there; "
+                             "pack its text again to make a sound one\n"},
       {run_pack,
        {path("program.exe"), "-o", path("again.EXE")},
        kExitError,

@@ -20,7 +20,8 @@ LoadedDocument refused(std::string message) {
 
 LoadedDocument validated(std::span<const std::uint8_t> bytes, const std::string& name) {
   if (auto problem = validate_packaged_file(bytes)) {
-    return refused(name + ": error: not a sound packaged document: " + *problem);
+    return refused(name + ": error: not a sound packaged document: " + *problem +
+                   "; pack its text again to make a sound one");
   }
   const auto image = image_of(bytes);
   LoadedDocument document;

@@ -99,6 +99,9 @@ class ImageWriter {
   std::vector<std::uint8_t>& image_;
 };
 
+/// What every line of a document's text ends with.
+constexpr const char* kLineEndRule = "every line ends with CR LF";
+
 std::string where(std::size_t text_offset) {
   return "text byte " + std::to_string(text_offset) + " (image offset " +
          std::to_string(kFixedPartSize + text_offset) + ")";
@@ -117,26 +120,28 @@ std::optional<ImageProblem> check_trusted_fixed_data(std::span<const std::uint8_
     const std::uint8_t max = image[field.image_offset()];
     const auto room = static_cast<std::uint8_t>(field.size - 2);
     if (max > room) {
-      return ImageProblem{1, "rule 1: the maximum length of " + where_in(field) + " is " +
-                                 std::to_string(max) + ", but the field has room for " +
-                                 std::to_string(room) + " characters"};
+      return ImageProblem{ImageTrouble::fixed_data, "the maximum length of " + where_in(field) +
+                                                        " is " + std::to_string(max) +
+                                                        ", but the field has room for " +
+                                                        std::to_string(room) + " characters"};
     }
   }
   const std::uint16_t kept = static_cast<std::uint16_t>(
       image[search_length.image_offset()] | image[search_length.image_offset() + 1] << 8);
   const std::uint8_t search_max = image[search_field.image_offset()];
   if (kept > 0 && kept >= search_max) {
-    return ImageProblem{1, "rule 1: " + where_in(search_length) + " is " + std::to_string(kept) +
-                               ", but a search text in search_field is shorter than its " +
-                               std::to_string(search_max) + " characters"};
+    return ImageProblem{ImageTrouble::fixed_data,
+                        where_in(search_length) + " is " + std::to_string(kept) +
+                            ", but a search text in search_field is shorter than its " +
+                            std::to_string(search_max) + " characters"};
   }
   const auto keys = image.subspan(command_key_table.image_offset(), command_key_table.size);
   const auto esc = std::find(keys.begin(), keys.end(), keyboard::kScanEsc);
   if (esc - keys.begin() != kEscCommandIndex) {
-    return ImageProblem{1, "rule 1: " + where_in(command_key_table) +
-                               " must hold Esc's scan code 0x01 first at position " +
-                               std::to_string(kEscCommandIndex) +
-                               ", or no key would leave the viewer"};
+    return ImageProblem{
+        ImageTrouble::fixed_data,
+        where_in(command_key_table) + " must hold Esc's scan code 0x01 first at position " +
+            std::to_string(kEscCommandIndex) + ", or no key would leave the viewer"};
   }
   return std::nullopt;
 }
@@ -144,7 +149,10 @@ std::optional<ImageProblem> check_trusted_fixed_data(std::span<const std::uint8_
 }  // namespace
 
 std::optional<ImageProblem> check_text(std::span<const std::uint8_t> text) {
-  if (text.empty()) return ImageProblem{2, "rule 2: the text is empty"};
+  if (text.empty()) {
+    return ImageProblem{ImageTrouble::text,
+                        "the text is empty, but a document holds at least one line"};
+  }
   // Line by line, each end and each CR found with memchr: the first byte that breaks the rule
   // is a CR anywhere but just before an LF, or an LF without a CR before it.
   std::size_t lines = 0;
@@ -157,28 +165,31 @@ std::optional<ImageProblem> check_text(std::span<const std::uint8_t> text) {
             static_cast<const std::uint8_t*>(std::memchr(data + start, kCr, end - start))) {
       const auto at = static_cast<std::size_t>(cr - data);
       if (!lf || at + 1 != end) {
-        return ImageProblem{
-            2, "rule 2: CR without LF at " + where(at) + ", line " + std::to_string(lines + 1)};
+        return ImageProblem{ImageTrouble::text, "line " + std::to_string(lines + 1) +
+                                                    " holds a CR without an LF after it, at " +
+                                                    where(at) + "; " + kLineEndRule};
       }
     }
     if (!lf) break;
     if (end == 0 || data[end - 1] != kCr) {
-      return ImageProblem{
-          2, "rule 2: LF without CR at " + where(end) + ", line " + std::to_string(lines + 1)};
+      return ImageProblem{ImageTrouble::text, "line " + std::to_string(lines + 1) +
+                                                  " holds an LF without a CR before it, at " +
+                                                  where(end) + "; " + kLineEndRule};
     }
     ++lines;
     start = end + 1;
   }
   if (text.back() != kLf) {
-    return ImageProblem{2, "rule 2: the last line (line " + std::to_string(lines + 1) +
-                               ") does not end with CR LF"};
+    return ImageProblem{ImageTrouble::text, "the last line (line " + std::to_string(lines + 1) +
+                                                ") has no line end; " + kLineEndRule};
   }
   const std::uint32_t size =
       image_size_for(static_cast<std::uint32_t>(text.size()), static_cast<std::uint32_t>(lines));
   if (text.size() > kMaxImageSize || size > kMaxImageSize) {
-    return ImageProblem{6, "rule 6: the image would be " + std::to_string(size) + " bytes, " +
-                               std::to_string(size - kMaxImageSize) + " more than the " +
-                               std::to_string(kMaxImageSize) + " that fit below the stack"};
+    return ImageProblem{ImageTrouble::size, "the image would be " + std::to_string(size) +
+                                                " bytes, " + std::to_string(size - kMaxImageSize) +
+                                                " more than the " + std::to_string(kMaxImageSize) +
+                                                " that fit below the stack"};
   }
   return std::nullopt;
 }
@@ -236,9 +247,9 @@ std::vector<std::uint8_t> build_image(std::span<const std::uint8_t> text,
 
 std::optional<ImageProblem> validate_image(std::span<const std::uint8_t> image) {
   if (image.size() < kFixedPartSize) {
-    return ImageProblem{6, "rule 6: the image is " + std::to_string(image.size()) +
-                               " bytes, shorter than its fixed part of " +
-                               std::to_string(kFixedPartSize)};
+    return ImageProblem{ImageTrouble::size, "the image is " + std::to_string(image.size()) +
+                                                " bytes, shorter than its fixed part of " +
+                                                std::to_string(kFixedPartSize)};
   }
   if (auto problem = check_trusted_fixed_data(image)) return problem;
   const auto word_at = [&](std::size_t offset) {
@@ -249,22 +260,27 @@ std::optional<ImageProblem> validate_image(std::span<const std::uint8_t> image) 
   const std::uint32_t table = word_at(line_table.image_offset());
   const std::uint32_t expected_size = kFixedPartSize + length + 2 * entries;
   if (image.size() != expected_size) {
-    return ImageProblem{6, "rule 6: the image is " + std::to_string(image.size()) +
-                               " bytes, but text_length " + std::to_string(length) +
-                               " and line_entry_count " + std::to_string(entries) + " make it " +
-                               std::to_string(expected_size)};
+    return ImageProblem{ImageTrouble::size, "the image is " + std::to_string(image.size()) +
+                                                " bytes, but text_length " +
+                                                std::to_string(length) + " and line_entry_count " +
+                                                std::to_string(entries) + " make it " +
+                                                std::to_string(expected_size)};
   }
   if (image.size() > kMaxImageSize) {
-    return ImageProblem{6, "rule 6: the image is " + std::to_string(image.size()) + " bytes, " +
-                               std::to_string(image.size() - kMaxImageSize) + " more than the " +
-                               std::to_string(kMaxImageSize) + " that fit below the stack"};
+    return ImageProblem{ImageTrouble::size,
+                        "the image is " + std::to_string(image.size()) + " bytes, " +
+                            std::to_string(image.size() - kMaxImageSize) + " more than the " +
+                            std::to_string(kMaxImageSize) + " that fit below the stack"};
   }
   if (table != kTextStart + length) {
-    return ImageProblem{3, "rule 3: line_table is " + hex(table) + ", not " +
-                               hex(kTextStart + length) + " (0x0CF5 + text_length)"};
+    return ImageProblem{ImageTrouble::line_table_address,
+                        "line_table is " + hex(table) +
+                            ", but the LineTable follows the text, at " + hex(kTextStart + length) +
+                            " (" + hex(kTextStart) + " + text_length)"};
   }
   const auto text = image.subspan(kFixedPartSize, length);
-  if (auto problem = check_text(text); problem && problem->rule == 2) return problem;
+  if (auto problem = check_text(text); problem && problem->trouble == ImageTrouble::text)
+    return problem;
   // The line ends, found with memchr: a pass over the text that checking every byte in a loop
   // of its own would make several times as long.
   std::vector<std::uint32_t> line_starts{0};
@@ -276,18 +292,20 @@ std::optional<ImageProblem> validate_image(std::span<const std::uint8_t> image) 
   }
   const auto lf_count = static_cast<std::uint32_t>(line_starts.size() - 1);
   if (entries != lf_count + 1) {
-    return ImageProblem{4, "rule 4: line_entry_count is " + std::to_string(entries) +
-                               ", but the text has " + std::to_string(lf_count) +
-                               " line ends, so it must be " + std::to_string(lf_count + 1)};
+    return ImageProblem{ImageTrouble::line_entry_count,
+                        "line_entry_count is " + std::to_string(entries) + ", but the text has " +
+                            std::to_string(lf_count) + " line ends, so it must be " +
+                            std::to_string(lf_count + 1)};
   }
   const std::size_t table_offset = kFixedPartSize + length;
   for (std::size_t entry = 0; entry < line_starts.size(); ++entry) {
     const std::uint32_t expected = kTextStart + line_starts[entry];
     const std::uint16_t stored = word_at(table_offset + 2 * entry);
     if (stored != expected) {
-      return ImageProblem{5, "rule 5: LineTable entry " + std::to_string(entry) + " is " +
-                                 hex(stored) + ", but line " + std::to_string(entry) +
-                                 " starts at " + hex(expected)};
+      return ImageProblem{ImageTrouble::line_table_entry,
+                          "LineTable entry " + std::to_string(entry) + " is " + hex(stored) +
+                              ", but line " + std::to_string(entry) + " starts at " +
+                              hex(expected)};
     }
   }
   return std::nullopt;

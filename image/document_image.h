@@ -33,14 +33,31 @@ constexpr std::uint32_t image_size_for(std::uint32_t text_length, std::uint32_t 
   return image_map::kFixedPartSize + text_length + 2 * (line_count + 1);
 }
 
-/// A broken rule: its number and a sentence that says where it broke.
+/// What an image breaks of the layout.
+enum class ImageTrouble : std::uint8_t {
+  /// An input field's maximum length, the kept search length, or Esc's place in the key table.
+  fixed_data,
+  /// The text: empty, a CR or an LF that is not part of a CR LF, or no CR LF at its end.
+  text,
+  /// line_table does not point just past the text.
+  line_table_address,
+  /// line_entry_count is not one more than the text's line ends.
+  line_entry_count,
+  /// A LineTable entry is not its line's start.
+  line_table_entry,
+  /// The image is smaller than its fixed part, of another size than its words give, or larger
+  /// than fits below the stack.
+  size,
+};
+
+/// What an image or a text breaks, and a sentence that says what and where.
 struct ImageProblem {
-  int rule;
+  ImageTrouble trouble;
   std::string message;
 };
 
-/// Checks a document text: the text rule (not empty; CR and LF only as CR LF; ends with CR LF)
-/// and the size rule (the image it makes stays below the stack). Nothing when it is fine.
+/// Checks a document text: not empty, CR and LF only as CR LF, ending with CR LF, and the image
+/// it makes staying below the stack. Nothing when it is fine.
 std::optional<ImageProblem> check_text(std::span<const std::uint8_t> text);
 
 /// The fixed part of every image: entry pair, banner, the given code region, the fixed data with
@@ -53,9 +70,9 @@ std::vector<std::uint8_t> build_image(std::span<const std::uint8_t> text,
                                       std::span<const std::uint8_t, kCodeRegionSize> code,
                                       std::span<const std::uint8_t, kTitleRowSize> title_row);
 
-/// Checks an image against the text, LineTable and size rules (2 to 6), and against the part of
-/// rule 1 that the viewer core relies on: each input field's maximum length within its room, a
-/// kept search length shorter than the search field, and Esc at its place in the key table. The
+/// Checks an image's text, its LineTable and the words that describe them, and its size, and the
+/// fixed data that the viewer core relies on: each input field's maximum length within its room,
+/// a kept search length shorter than the search field, and Esc at its place in the key table. The
 /// code region and the rest of the fixed data are not examined, so an image made by another
 /// tool that obeys the layout passes (fixed_part_differences tells how it differs from ours).
 /// Reads nothing outside the span, whatever it holds.

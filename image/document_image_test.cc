@@ -126,11 +126,17 @@ TEST(CheckText, RefusesBrokenLineStructureAndSaysWhere) {
     std::string message;
   };
   const Case cases[] = {
-      {"", "rule 2: the text is empty"},
-      {"ab\rc\r\n", "rule 2: CR without LF at text byte 2 (image offset 3063), line 1"},
-      {"ab\r\nc\nd\r\n", "rule 2: LF without CR at text byte 5 (image offset 3066), line 2"},
-      {"ab\r\ncd", "rule 2: the last line (line 2) does not end with CR LF"},
-      {"ab\r\ncd\r", "rule 2: CR without LF at text byte 6 (image offset 3067), line 2"},
+      {"", "the text is empty, but a document holds at least one line"},
+      {"ab\rc\r\n",
+       "line 1 holds a CR without an LF after it, at text byte 2 (image offset 3063); every line "
+       "ends with CR LF"},
+      {"ab\r\nc\nd\r\n",
+       "line 2 holds an LF without a CR before it, at text byte 5 (image offset 3066); every line "
+       "ends with CR LF"},
+      {"ab\r\ncd", "the last line (line 2) has no line end; every line ends with CR LF"},
+      {"ab\r\ncd\r",
+       "line 2 holds a CR without an LF after it, at text byte 6 (image offset 3067); every line "
+       "ends with CR LF"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -150,11 +156,11 @@ TEST(CheckText, SizeLimitFallsBetweenTheLargestTextThatFitsAndOneByteMore) {
   const auto problem = check_text(bytes(text));
   ASSERT_TRUE(problem.has_value());
   EXPECT_EQ(problem->message,
-            "rule 6: the image would be 64767 bytes, 1 more than the 64766 that fit below the "
+            "the image would be 64767 bytes, 1 more than the 64766 that fit below the "
             "stack");
 }
 
-TEST(ValidateImage, NamesTheRuleAndPlaceOfEachDamage) {
+TEST(ValidateImage, NamesWhatIsDamagedAndWhere) {
   const auto good = image_for("ab\r\n\r\ncd\r\n");  // LineTable at offset 3061 + 10
   const auto put_word = [](std::vector<std::uint8_t>& image, std::size_t at, std::uint16_t v) {
     image[at] = static_cast<std::uint8_t>(v);
@@ -168,46 +174,51 @@ TEST(ValidateImage, NamesTheRuleAndPlaceOfEachDamage) {
   const Case cases[] = {
       {"truncated to the fixed part",
        [](auto& i) { i.resize(100); },
-       {6, "rule 6: the image is 100 bytes, shorter than its fixed part of 3061"}},
+       {ImageTrouble::size, "the image is 100 bytes, shorter than its fixed part of 3061"}},
       {"one byte cut",
        [](auto& i) { i.pop_back(); },
-       {6,
-        "rule 6: the image is 3078 bytes, but text_length 10 and line_entry_count 4 make it "
+       {ImageTrouble::size,
+        "the image is 3078 bytes, but text_length 10 and line_entry_count 4 make it "
         "3079"}},
       {"line_table moved",
        [&](auto& i) { put_word(i, line_table.image_offset(), 0x0D00); },
-       {3, "rule 3: line_table is 0x0D00, not 0x0CFF (0x0CF5 + text_length)"}},
+       {ImageTrouble::line_table_address,
+        "line_table is 0x0D00, but the LineTable follows the text, at 0x0CFF (0x0CF5 + "
+        "text_length)"}},
       {"LF without CR",
        [](auto& i) { i[kFixedPartSize + 8] = 'x'; },
-       {2, "rule 2: LF without CR at text byte 9 (image offset 3070), line 3"}},
+       {ImageTrouble::text,
+        "line 3 holds an LF without a CR before it, at text byte 9 (image offset 3070); every line "
+        "ends with CR LF"}},
       {"file_name_field longer than its room",
        [](auto& i) { i[file_name_field.image_offset()] = 65; },
-       {1,
-        "rule 1: the maximum length of file_name_field (image offset 0x09F7) is 65, but the "
+       {ImageTrouble::fixed_data,
+        "the maximum length of file_name_field (image offset 0x09F7) is 65, but the "
         "field has room for 64 characters"}},
       {"line_number_field longer than its room",
        [](auto& i) { i[line_number_field.image_offset()] = 5; },
-       {1,
-        "rule 1: the maximum length of line_number_field (image offset 0x0B92) is 5, but the "
+       {ImageTrouble::fixed_data,
+        "the maximum length of line_number_field (image offset 0x0B92) is 5, but the "
         "field has room for 4 characters"}},
       {"a kept search text as long as the field",
        [&](auto& i) { put_word(i, search_length.image_offset(), 63); },
-       {1,
-        "rule 1: search_length (image offset 0x0AFE) is 63, but a search text in search_field "
+       {ImageTrouble::fixed_data,
+        "search_length (image offset 0x0AFE) is 63, but a search text in search_field "
         "is shorter than its 63 characters"}},
       {"Esc after another key of the same scan code",
        [](auto& i) { i[command_key_table.image_offset()] = 0x01; },
-       {1,
-        "rule 1: command_key_table (image offset 0x0AA0) must hold Esc's scan code 0x01 first "
+       {ImageTrouble::fixed_data,
+        "command_key_table (image offset 0x0AA0) must hold Esc's scan code 0x01 first "
         "at position 4, or no key would leave the viewer"}},
       {"no Esc",
        [](auto& i) { i[command_key_table.image_offset() + 4] = 0x02; },
-       {1,
-        "rule 1: command_key_table (image offset 0x0AA0) must hold Esc's scan code 0x01 first "
+       {ImageTrouble::fixed_data,
+        "command_key_table (image offset 0x0AA0) must hold Esc's scan code 0x01 first "
         "at position 4, or no key would leave the viewer"}},
       {"a LineTable entry off",
        [&](auto& i) { put_word(i, kFixedPartSize + 10 + 4, 0x0CFA); },
-       {5, "rule 5: LineTable entry 2 is 0x0CFA, but line 2 starts at 0x0CFB"}},
+       {ImageTrouble::line_table_entry,
+        "LineTable entry 2 is 0x0CFA, but line 2 starts at 0x0CFB"}},
   };
   EXPECT_FALSE(validate_image(good).has_value());
   for (const Case& c : cases) {
@@ -216,7 +227,7 @@ TEST(ValidateImage, NamesTheRuleAndPlaceOfEachDamage) {
     c.damage(image);
     const auto problem = validate_image(image);
     ASSERT_TRUE(problem.has_value());
-    EXPECT_EQ(problem->rule, c.expected.rule);
+    EXPECT_EQ(problem->trouble, c.expected.trouble);
     EXPECT_EQ(problem->message, c.expected.message);
   }
 }
@@ -230,7 +241,7 @@ TEST(ValidateImage, CountsLineEndsAgainstLineEntryCount) {
   const auto problem = validate_image(image);
   ASSERT_TRUE(problem.has_value());
   EXPECT_EQ(problem->message,
-            "rule 4: line_entry_count is 4, but the text has 2 line ends, so it must be 3");
+            "line_entry_count is 4, but the text has 2 line ends, so it must be 3");
 }
 
 }  // namespace

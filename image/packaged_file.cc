@@ -32,6 +32,10 @@ std::uint32_t min_alloc_for(std::size_t image_size) {
          static_cast<std::uint32_t>((image_size + kParagraphSize - 1) / kParagraphSize);
 }
 
+std::string damaged(const ImageProblem& problem) {
+  return "its document image is damaged: " + problem.message;
+}
+
 }  // namespace
 
 std::array<std::uint8_t, kHeaderSize> mz_header(std::size_t image_size) {
@@ -88,7 +92,7 @@ std::optional<std::string> validate_packaged_file(std::span<const std::uint8_t> 
   }
   const auto image = file.subspan(kHeaderSize);
   if (image.size() > kMaxImageSize) {
-    if (auto problem = validate_image(image)) return "bad document image: " + problem->message;
+    if (auto problem = validate_image(image)) return damaged(*problem);
   }
   const std::pair<Field, std::uint32_t> loader_words[] = {
       {e_crlc, 0},          {e_minalloc, min_alloc_for(image.size())},
@@ -101,7 +105,7 @@ std::optional<std::string> validate_packaged_file(std::span<const std::uint8_t> 
              "of this size needs " + hex(expected) + " there";
     }
   }
-  if (auto problem = validate_image(image)) return "bad document image: " + problem->message;
+  if (auto problem = validate_image(image)) return damaged(*problem);
   return std::nullopt;
 }
 

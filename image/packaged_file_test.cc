@@ -132,12 +132,13 @@ TEST(ValidatePackagedFile, NamesTheFieldOrByteOfEachDamage) {
        "e_cs (file offset 0x16) is 0x0000, but a packaged document of this size needs 0xFFF0 "
        "there"},
       {"text_length", [&](auto& f) { put_word(f, 64 + text_length.image_offset(), 7); },
-       "bad document image: rule 6: the image is 3073 bytes, but text_length 7 and "
+       "its document image is damaged: the image is 3073 bytes, but text_length 7 and "
        "line_entry_count 3 make it 3074"},
       {"a line end", [](auto& f) { f[64 + kFixedPartSize + 2] = 'x'; },
-       "bad document image: rule 2: LF without CR at text byte 3 (image offset 3064), line 1"},
+       "its document image is damaged: line 1 holds an LF without a CR before it, at text byte 3 "
+       "(image offset 3064); every line ends with CR LF"},
       {"a LineTable entry", [](auto& f) { f[f.size() - 4] = 0xFA; },
-       "bad document image: rule 5: LineTable entry 1 is 0x0CFA, but line 1 starts at 0x0CF9"},
+       "its document image is damaged: LineTable entry 1 is 0x0CFA, but line 1 starts at 0x0CF9"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -153,7 +154,7 @@ TEST(ValidatePackagedFile, RefusesAnImageThatReachesTheStackBeforeItsLoaderWords
   text += "\r\n";
   const auto file = file_for(text);
   EXPECT_EQ(validate_packaged_file(file),
-            "bad document image: rule 6: the image is 64767 bytes, 1 more than the 64766 that "
+            "its document image is damaged: the image is 64767 bytes, 1 more than the 64766 that "
             "fit below the stack");
 }
 

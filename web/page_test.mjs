@@ -370,7 +370,8 @@ describe('the reader page', {timeout: 60000}, () => {
                                                document.getElementById('picker').hidden]);
       assert.deepEqual(shown, ['This file cannot be shown: it is not a sound packaged document: ' +
                                'e_magic (file offset 0x00) is 0x317E, not "MZ": this is not a ' +
-                               'DOS executable.', false]);
+                               'DOS executable; selfview pack makes one of a text, and ' +
+                               'selfview html a page that shows it.', false]);
     } finally {
       await page.close();
     }

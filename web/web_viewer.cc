@@ -166,7 +166,9 @@ extern "C" EMSCRIPTEN_KEEPALIVE void selfview_run(const std::uint8_t* file, std:
   using namespace selfview;
   const std::span<const std::uint8_t> bytes(file, size);
   if (const auto problem = validate_packaged_file(bytes)) {
-    page_refuse(("not a sound packaged document: " + *problem).c_str());
+    page_refuse(("not a sound packaged document: " + *problem +
+                 "; selfview pack makes one of a text, and selfview html a page that shows it")
+                    .c_str());
     return;
   }
   const auto segment = std::make_unique<ProgramSegment>();
