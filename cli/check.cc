@@ -9,6 +9,7 @@
 #include <optional>
 #include <ostream>
 
+#include "cli/file_io.h"
 #include "cli/load_document.h"
 #include "cli/markup_warnings.h"
 #include "cli/series.h"
@@ -346,7 +347,7 @@ int check_file(const std::string& path, const TextArguments& text_options, Strea
       io.err << line << "\n";
     return kExitError;
   }
-  const std::string name = path == "-" ? std::string(kStdinName) : path;
+  const std::string name = shown_name(path, kStdinName);
   const CheckOptions options{text_options.options.literal};
 
   // Each part of a text too large for one document is checked as the document pack --split

@@ -441,8 +441,8 @@ TEST_F(CliTest, CommandsExplainUsageErrors) {
        dir_.path().string() + ": error: cannot write: it is a directory\n"},
       {run_pack,
        {path("in.txt"), "-o", path("no/such/dir.EXE")},
-       path("no/such/dir.EXE") + ": error: cannot write: cannot create a temporary file beside "
-                                 "it: No such file or directory\n"},
+       path("no/such/dir.EXE") + ": error: cannot write: cannot open the folder it is in: No "
+                                 "such file or directory\n"},
       {run_unpack, {}, "selfview unpack: no packaged document given" + unpack_hint},
       {run_unpack,
        {path("in.EXE"), "-o", path("in.EXE")},

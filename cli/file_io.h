@@ -8,6 +8,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace selfview::cli {
@@ -23,16 +24,46 @@ struct Input {
 };
 
 /// Reads the whole file at path, or standard input when path is "-". Refuses a directory and an
-/// input of more than kMaxInputSize bytes.
+/// input of more than kMaxInputSize bytes. A named pipe is not waited on for ever: when no
+/// process has written to it within kLongestWait, it is refused.
 Input read_input(const std::string& path, std::istream& in);
 
-/// Writes bytes to path through a new file beside it (".NAME.tmp-PID-N" in the same directory),
-/// flushed to disk and then renamed over path, so path holds either its old content or all of
-/// the new. A file replaced keeps its permissions; a symbolic link keeps pointing at the file it
-/// names, which is the one replaced or made (a link that loops is refused); a device or pipe
-/// (/dev/null, a FIFO) is written directly, and a pipe that no process reads is refused rather
-/// than waited on. SIGTERM, SIGINT or SIGHUP during the write remove the temporary file before
-/// they end the program. Returns a sentence on failure, after removing the temporary file.
+/// How long a pipe or device is waited for: a writer that never comes to an input, a reader
+/// that has stopped taking an output. Then it is given up on.
+inline constexpr int kLongestWaitSeconds = 5;
+
+/// One file of a set that write_files_atomically writes.
+struct FileToWrite {
+  std::string path;
+  std::span<const std::uint8_t> bytes;
+};
+
+/// Why a set could not be written: which file, and a sentence that says why.
+struct WriteFailure {
+  std::size_t index;
+  std::string why;
+};
+
+/// Writes each file through a new one beside it (".NAME.tmp-PID-N" in the same directory, NAME
+/// shortened when the whole would be longer than the file system takes), flushed to disk, and
+/// renames them over their paths only once all are complete: so the paths hold either their
+/// old content or all of the new, and a failure leaves every one of them as it was.
+///
+/// The directory is opened once and everything happens relative to it, so the file replaced is
+/// the one in the directory that was checked. A file replaced keeps its permissions. A symbolic
+/// link keeps pointing at the file it names, which is the one replaced or made, followed only
+/// where the system itself would follow it for this user: not a link that loops, and not one
+/// in a sticky folder that every user may write to (/tmp) whose owner is neither this user nor
+/// the folder's owner. A device or pipe (/dev/null, a FIFO) is written directly, not replaced;
+/// a pipe that no process reads is refused rather than waited on, and one whose reader takes
+/// nothing for kLongestWait is given up on.
+///
+/// A write past the file-size limit, or into a pipe whose reader has gone, fails and is
+/// reported rather than ending the program; a signal that ends the program meanwhile removes
+/// the temporary files first. On a failure, returns which file and why, after removing them.
+std::optional<WriteFailure> write_files_atomically(std::span<const FileToWrite> files);
+
+/// write_files_atomically for one file; returns the sentence of the failure.
 std::optional<std::string> write_file_atomically(const std::string& path,
                                                  std::span<const std::uint8_t> bytes);
 
@@ -52,5 +83,9 @@ bool same_file(const std::string& input, const std::string& output);
 
 /// The last component of a path: "dir/notes.txt" gives "notes.txt".
 std::string base_name(const std::string& path);
+
+/// A path as messages show it: "<stdin>" or "<stdout>" for "-" (stream says which), else the
+/// name quoted where it holds control or non-UTF-8 bytes (see quoted_name).
+std::string shown_name(const std::string& path, std::string_view stream);
 
 }  // namespace selfview::cli

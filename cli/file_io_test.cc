@@ -11,7 +11,7 @@
 
 #include "console/temporary_folder.h"
 
-// The test program stands in for the C library's fsync and rename: each is recorded, with the
+// The test program stands in for the C library's fsync and renameat: each is recorded, with the
 // paths it concerns, while a test listens, and then done by the library's own. So a test can see
 // that a new file reaches the disk before it is renamed into place, which no other effect shows.
 namespace {
@@ -38,10 +38,13 @@ extern "C" int fsync(int fd) {
   return real(fd);
 }
 
-extern "C" int rename(const char* from, const char* to) noexcept {
-  static auto* const real = next_definition<int(const char*, const char*)>("rename");
-  if (g_file_calls) g_file_calls->push_back(std::string("rename ") + from + " " + to);
-  return real(from, to);
+extern "C" int renameat(int from_dir, const char* from, int to_dir, const char* to) noexcept {
+  static auto* const real = next_definition<int(int, const char*, int, const char*)>("renameat");
+  if (g_file_calls) {
+    g_file_calls->push_back("rename " + path_of(from_dir) + "/" + from + " " + path_of(to_dir) +
+                            "/" + to);
+  }
+  return real(from_dir, from, to_dir, to);
 }
 
 namespace selfview::cli {

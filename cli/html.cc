@@ -168,8 +168,8 @@ int run_html(std::span<const std::string_view> args, Streams& io) {
   const std::string output =
       output_option ? std::string(*output_option) : default_output(std::string(inputs[0]));
   for (const std::string_view input : inputs) {
-    if (output != "-" && input != "-" && same_file(std::string(input), output)) {
-      io.err << output
+    if (same_file(std::string(input), output)) {
+      io.err << shown_name(output, kStdoutName)
              << ": error: this is a document of the page; choose another page name with -o\n";
       return kExitError;
     }

@@ -9,7 +9,7 @@ namespace selfview::cli {
 namespace {
 
 std::string display_name(const std::string& path) {
-  return path == "-" ? std::string(kStdinName) : path;
+  return shown_name(path, kStdinName);
 }
 
 LoadedDocument refused(std::string message) {
@@ -51,7 +51,7 @@ LoadedDocument load_document(const std::string& path, std::istream& in,
         break;
     }
   }
-  const std::string default_title = base_name(name);
+  const std::string default_title = base_name(path == "-" ? std::string(kStdinName) : path);
   const TitleSource title{options.title ? *options.title : std::string_view(default_title),
                           options.title.has_value()};
   Packed packed = pack_text(input.bytes, name, title, options.import, options.split);

@@ -10,6 +10,7 @@
 #include "cli/file_io.h"
 #include "dos/code_region.h"
 #include "image/packaged_file.h"
+#include "posix/quoted_name.h"
 
 namespace selfview::cli {
 namespace {
@@ -244,7 +245,7 @@ std::optional<std::string> dos_name_warning(const std::string& path) {
                                  "or .COM"
                                : "this is no DOS 8.3 name (at most 8 characters, a dot and 3, "
                                  "without blanks or further dots)";
-  return path + ": warning: " + why + ": DOS shows it as " + shown +
+  return quoted_name(path) + ": warning: " + why + ": DOS shows it as " + shown +
          (short_name ? "" : " (or with ~2 and on, when such a name exists)") +
          "; a name that runs as typed: " + suggested;
 }
@@ -287,7 +288,7 @@ int run_pack(std::span<const std::string_view> args, Streams& io) {
     return usage_error(io, "pack", "reading standard input needs -o OUTPUT");
   const std::string output =
       output_option ? std::string(*output_option) : default_output_name(input_path);
-  const std::string name = from_stdin ? std::string(kStdinName) : input_path;
+  const std::string name = shown_name(input_path, kStdinName);
   const bool to_stdout = output == "-";
   const bool split = arguments.has("split");
   if (split && (to_stdout || is_device(output))) {
@@ -296,7 +297,7 @@ int run_pack(std::span<const std::string_view> args, Streams& io) {
                        "standard output or a device");
   }
   if (same_file(input_path, output)) {
-    io.err << (to_stdout ? std::string(kStdoutName) : output)
+    io.err << shown_name(output, kStdoutName)
            << ": error: this is the input file itself; choose another output name with -o\n";
     return kExitError;
   }
@@ -334,27 +335,48 @@ int run_pack(std::span<const std::string_view> args, Streams& io) {
     return kExitError;
   }
   const bool parts = packed.images.size() > 1;
+  std::vector<std::vector<std::uint8_t>> file_bytes;
+  for (const auto& image : packed.images)
+    file_bytes.push_back(packaged_file(image));
   std::vector<std::string> targets;
   for (std::size_t k = 0; k < packed.images.size(); ++k) {
     targets.push_back(parts ? part_name(output, k + 1) : output);
     if (parts && same_file(input_path, targets.back())) {
-      io.err << targets.back() << ": error: this part's name is the input file itself; choose "
+      io.err << quoted_name(targets.back())
+             << ": error: this part's name is the input file itself; choose "
              << "another output name with -o\n";
       return kExitError;
     }
   }
-  for (std::size_t k = 0; k < packed.images.size(); ++k) {
-    const std::string& target = targets[k];
-    if (!write_output_or_report(target, packaged_file(packed.images[k]), io.out, io.err))
-      return kExitError;
-    if (!to_stdout && !is_device(target)) {
-      if (auto warning = dos_name_warning(target)) io.err << *warning << "\n";
-    }
+  if (to_stdout)
+    return write_output_or_report(output, file_bytes.front(), io.out, io.err) ? kExitOk
+                                                                              : kExitError;
+  // The parts replace an earlier set as a whole: all are written before any is put in place.
+  std::vector<FileToWrite> files;
+  for (std::size_t k = 0; k < targets.size(); ++k)
+    files.push_back({targets[k], file_bytes[k]});
+  if (const auto failure = write_files_atomically(files)) {
+    io.err << quoted_name(targets[failure->index]) << ": error: cannot write: " << failure->why
+           << "\n";
+    return kExitError;
+  }
+  for (const std::string& target : targets) {
+    if (is_device(target)) continue;
+    if (auto warning = dos_name_warning(target)) io.err << *warning << "\n";
   }
   if (parts) {
     io.err << name << ": note: the text is written as " << packed.images.size()
-           << " packaged documents, " << part_name(output, 1) << " to "
-           << part_name(output, packed.images.size()) << "\n";
+           << " packaged documents, " << quoted_name(part_name(output, 1)) << " to "
+           << quoted_name(part_name(output, packed.images.size())) << "\n";
+    // Parts of an earlier, longer split stay as they are: nobody asked for them to go.
+    for (std::size_t k = packed.images.size() + 1;; ++k) {
+      struct stat st {};
+      const std::string older = part_name(output, k);
+      if (::lstat(older.c_str(), &st) != 0) break;
+      io.err << quoted_name(older) << ": warning: this part of an earlier, longer split is "
+             << "not replaced by the new set of " << packed.images.size()
+             << "; remove it if it belongs to that one\n";
+    }
   }
   return kExitOk;
 }

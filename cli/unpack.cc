@@ -40,7 +40,7 @@ int run_unpack(std::span<const std::string_view> args, Streams& io) {
   const std::string input(arguments.operands()[0]);
   const std::string output(arguments.value("output").value_or("-"));
   if (same_file(input, output)) {
-    io.err << (output == "-" ? std::string(kStdoutName) : output)
+    io.err << shown_name(output, kStdoutName)
            << ": error: this is the packaged document itself; choose another output name with "
            << "-o\n";
     return kExitError;

@@ -188,8 +188,7 @@ std::optional<std::string> write_picture(const BiosScreen& screen, const std::st
   std::optional<std::string> problem = picture.error;
   if (!problem) problem = write_output(path, picture.png, io.out);
   if (!problem) return std::nullopt;
-  return (path == kStandardOutput ? std::string(kStdoutName) : path) +
-         ": error: cannot write the picture: " + *problem + "\n";
+  return shown_name(path, kStdoutName) + ": error: cannot write the picture: " + *problem + "\n";
 }
 
 // Runs the viewer on the in-memory console with the scripted keys and shows the screen as the
@@ -282,14 +281,20 @@ int run_view(std::span<const std::string_view> args, Streams& io) {
     if (std::any_of(paths.begin(), paths.end(), [&](std::string_view path) {
           return same_file(std::string(path), *output.png);
         })) {
-      io.err << *output.png << ": error: this is a document shown; choose another name "
-             << "for the picture\n";
+      io.err << shown_name(*output.png, kStdoutName)
+             << ": error: this is a document shown; choose another name for the picture\n";
       return kExitError;
     }
     if (const auto missing = missing_png_support()) {
       io.err << "selfview view: --png cannot work: " << *missing << "\n";
       return kExitError;
     }
+  }
+  if (output.dump && std::any_of(paths.begin(), paths.end(), [](std::string_view path) {
+        return same_file(std::string(path), std::string(kStandardOutput));
+      })) {
+    io.err << kStdoutName << ": error: this is a document shown; print the screen elsewhere\n";
+    return kExitError;
   }
   const bool scripted = output.dump || output.png;
   std::vector<Keystroke> keys;

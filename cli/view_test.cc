@@ -147,9 +147,10 @@ TEST_F(ViewCommand, WritesThePictureOfTheScreenTheKeysLeadTo) {
   const Run failed = view({path("small.txt"), "--png", nowhere, "--dump"});
   EXPECT_EQ(failed.code, kExitError);
   EXPECT_EQ(failed.out, "");
-  EXPECT_EQ(failed.err, nowhere +
-                            ": error: cannot write the picture: cannot create a temporary file "
-                            "beside it: No such file or directory\n");
+  EXPECT_EQ(failed.err,
+            nowhere +
+                ": error: cannot write the picture: cannot open the folder it is in: No "
+                "such file or directory\n");
 }
 
 TEST_F(ViewCommand, ReadsATextAsPackDoesAndTitlesItWhateverItsName) {
