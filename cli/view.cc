@@ -20,6 +20,7 @@
 #include "console/terminal_console.h"
 #include "core/viewer.h"
 #include "image/program_segment.h"
+#include "posix/ending.h"
 #include "viewer/viewer_loop.h"
 
 namespace selfview::cli {
@@ -65,10 +66,11 @@ constexpr std::string_view kHelp =
     "                       default the file's name\n";
 constexpr std::string_view kHelpEnd =
     "\n"
-    "Exit status: 0 shown, 2 error, 128+N when ended by signal N.\n";
+    "Exit status: 0 shown, 2 error. A signal that ends programs (SIGTERM, SIGINT,\n"
+    "SIGHUP, SIGQUIT...) ends it too, once the terminal is restored; SIGTSTP stops it\n"
+    "with the terminal given back, and it takes the terminal over again when continued.\n";
 
 constexpr std::string_view kStandardOutput = "-";  // PICTURE that names standard output
-constexpr int kSignalExitBase = 128;
 
 enum class DumpFormat { text, ansi, html, cells };
 /// The formats by the name that --dump=NAME gives; --dump alone is text.
@@ -216,8 +218,8 @@ int run_scripted(const Series& series, std::vector<Keystroke> keys, const Script
 
 // Runs the viewer on the terminal until Esc. Every way out, a signal or an error included,
 // passes through the console's destructor, which restores the terminal; a signal also ends a
-// wait on the print spooler or on a slow output. What became of the T commands is told once the
-// screen is gone.
+// wait on the print spooler or on a slow output, and then ends the program as it would have
+// ended it. What became of the T commands is told once the screen is gone.
 int show(const Series& series, bool verbose, Streams& io) {
   std::string report;
   try {
@@ -228,7 +230,7 @@ int show(const Series& series, bool verbose, Streams& io) {
     run_series(series, console, posix, runs);
     report = series_report(series, posix, runs, verbose);
   } catch (const TerminalSignal& s) {
-    return kSignalExitBase + s.signal_number();
+    ending::end_by(s.signal_number());
   } catch (const NotATerminal& e) {
     io.err << "selfview view: " << e.what()
            << "; run it in a terminal, or print the screen with --dump\n";
@@ -237,6 +239,8 @@ int show(const Series& series, bool verbose, Streams& io) {
     io.err << "selfview view: " << e.what() << "\n";
     return kExitError;
   }
+  // A signal that came after the last key wait ends the program all the same.
+  if (const int signal_number = ending::signal_recorded()) ending::end_by(signal_number);
   io.err << report;
   return kExitOk;
 }

@@ -368,22 +368,29 @@ TEST_F(ViewInTmux, WritesTheStoredTextWithT) {
   EXPECT_EQ(read_file(dir_ / "copy.txt"), run(program() + " unpack " + quoted(doc())));
 }
 
+// The viewer run so that the test can signal it: its pid in the file pid. The shell's own word
+// on a signal that ended it ("Terminated") is kept out of the pane.
+std::string signalled_view(const std::string& view) {
+  return "{ sh -c \"echo \\$\\$ > pid; exec " + view + "\"; } 2>/dev/null; echo exit $?";
+}
+
 TEST_F(ViewInTmux, RestoresTheTerminalOnEveryWayOut) {
   struct Case {
     const char* what;
     const char* signal;  // sent from outside, or nullptr for Esc
     int exit_status;
   };
+  // A signal ends the viewer by itself, as it would end any program; a crash (a fault sent from
+  // outside stands in for one) gives the terminal back from its signal handler.
   const Case cases[] = {
-      {"Esc", nullptr, 0},
-      {"SIGTERM", "TERM", 128 + 15},
-      {"SIGHUP", "HUP", 128 + 1},
-      {"SIGINT", "INT", 128 + 2},
+      {"Esc", nullptr, 0},           {"SIGTERM", "TERM", 128 + 15}, {"SIGHUP", "HUP", 128 + 1},
+      {"SIGINT", "INT", 128 + 2},    {"SIGQUIT", "QUIT", 128 + 3},  {"SIGUSR1", "USR1", 128 + 10},
+      {"SIGALRM", "ALRM", 128 + 14}, {"SIGSEGV", "SEGV", 128 + 11}, {"SIGABRT", "ABRT", 128 + 6},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    start("echo before; stty -g > stty-before; sh -c \"echo \\$\\$ > pid; exec " + view_command() +
-          "\"; echo exit $?; stty -g | cmp -s - stty-before && echo terminal settings kept");
+    start("ulimit -c 0; echo before; stty -g > stty-before; " + signalled_view(view_command()) +
+          "; stty -g | cmp -s - stty-before && echo terminal settings kept");
     expect_screen_of("");
     if (c.signal) {
       run(std::string("kill -") + c.signal + " $(cat " + quoted((dir_ / "pid").string()) + ")");
@@ -397,6 +404,48 @@ TEST_F(ViewInTmux, RestoresTheTerminalOnEveryWayOut) {
   }
 }
 
+// Stopped (kill -TSTP; Ctrl+Z is a key in the viewer's modes), the viewer gives the terminal
+// back as it found it; continued by the shell's fg, it takes it over again and draws the whole
+// screen anew. The shell runs it as a job of its own (set -m), as an interactive shell does: a
+// program alone in the shell's own process group is not stopped by SIGTSTP.
+TEST_F(ViewInTmux, StopsWithTheTerminalGivenBackAndRedrawsWhenContinued) {
+  std::ofstream(dir_ / "v") << "#!/bin/sh\necho $$ > pid\nexec " << view_command() << "\n";
+  fs::permissions(dir_ / "v", fs::perms::owner_all);
+  start(
+      "echo before; stty -g > stty-before; set -m; ./v; until [ -e go ]; do sleep 0.02; done; "
+      "fg >/dev/null; echo exit $?");
+  expect_screen_of("");
+  press("PgDn");
+  expect_screen_of("PgDn");
+  const std::string pid = read_file(dir_ / "pid");
+  const std::string tty = run(tmux() + " display -p -t t '#{pane_tty}'");
+  const std::string modes = "stty -g < " + tty.substr(0, tty.size() - 1);
+  const auto stopped = [&] {
+    const std::string state = read_file("/proc/" + pid.substr(0, pid.size() - 1) + "/stat");
+    return state.find(") T ") != std::string::npos;
+  };
+  run("kill -TSTP " + pid);
+  ASSERT_TRUE(wait_until(stopped));
+  const std::string shell_screen = "before\n\n[1]+  Stopped                 ./v\n";
+  wait_until([&] { return pane_text() == shell_screen; });
+  EXPECT_EQ(pane_text(), shell_screen);
+  EXPECT_EQ(run(modes), read_file(dir_ / "stty-before"));
+
+  // Meanwhile something else writes on the screen (keys echoed in the shell's modes): all of it
+  // goes when the viewer is back, and the keys reach it (1, 2 and 3 are no commands).
+  press("1 2 3");
+  wait_until([&] { return pane_text() == shell_screen + "123\n"; });
+  std::ofstream(dir_ / "go") << "";
+  expect_screen_of("PgDn");
+  EXPECT_NE(run(modes), read_file(dir_ / "stty-before"));
+  press("Down");
+  expect_screen_of("PgDn Down");
+  press("Esc");
+  const std::string expected = shell_screen + "123exit 0\n";
+  wait_until([&] { return pane_text() == expected; });
+  EXPECT_EQ(pane_text(), expected);
+}
+
 // A print spooler that never ends: the viewer waits on it after T LPT1, and a signal still ends
 // the viewer with the terminal as it was, and it says what it left behind.
 TEST_F(ViewInTmux, ASignalEndsTheWaitOnTheSpooler) {
@@ -405,9 +454,9 @@ TEST_F(ViewInTmux, ASignalEndsTheWaitOnTheSpooler) {
   std::ofstream(lp) << "#!/bin/sh\necho $$ > " << quoted((dir_ / "lp-pid").string())
                     << "\ncat > /dev/null\nexec sleep 600\n";
   fs::permissions(lp, fs::perms::owner_all);
-  start("stty -g > stty-before; PATH=" + quoted((dir_ / "bin").string()) +
-        ":$PATH sh -c \"echo \\$\\$ > pid; exec " + view_command() +
-        "\"; echo exit $?; stty -g | cmp -s - stty-before && echo terminal settings kept");
+  start("stty -g > stty-before; PATH=" + quoted((dir_ / "bin").string()) + ":$PATH; " +
+        signalled_view(view_command()) +
+        "; stty -g | cmp -s - stty-before && echo terminal settings kept");
   expect_screen_of("");
   press("T L P T 1 Enter");
   ASSERT_TRUE(wait_until([&] { return fs::exists(dir_ / "lp-pid"); }));

@@ -17,6 +17,8 @@
 #include <vector>
 
 #include "console/dos_device.h"
+#include "posix/ending.h"
+#include "posix/quoted_name.h"
 
 extern char** environ;
 
@@ -77,15 +79,6 @@ std::optional<std::pair<int, pid_t>> start_spooler(const std::string& destinatio
     return std::nullopt;
   }
   return std::pair{ends[0], pid};
-}
-
-// A name as the report shows it: control bytes, which could move a terminal's cursor, as "?".
-std::string printable(std::string_view name) {
-  std::string shown(name);
-  for (char& c : shown) {
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
-  }
-  return shown;
 }
 
 }  // namespace
@@ -192,7 +185,9 @@ std::uint16_t PosixDosServices::write_file(FileHandle handle, std::span<const st
     if (out.record.failure.empty()) out.record.failure = std::move(why);
   };
   // Every output is written without blocking; a reader that takes nothing more is waited for
-  // in poll, at most kLongestWait at a time, and with Waiting::never not at all.
+  // in poll, at most kLongestWait at a time, and with Waiting::never not at all. A reader that
+  // has gone, or the file-size limit, fails the write instead of ending the program.
+  const ending::Writing writing;
   while (done < bytes.size()) {
     const ssize_t n = out.pid >= 0 ? send(out.fd, bytes.data() + done, bytes.size() - done,
                                           MSG_NOSIGNAL | MSG_DONTWAIT)
@@ -269,7 +264,7 @@ std::string write_report(std::span<const PosixDosServices::Written> writes,
   std::string report;
   for (const auto& w : writes) {
     if (w.failure.empty() && !every_one) continue;
-    report += printable(document) + ": T to " + printable(w.name) + ": ";
+    report += quoted_name(document) + ": T to " + quoted_name(w.name) + ": ";
     if (!w.opened) {
       report += w.failure;
     } else if (w.failure.empty()) {

@@ -6,6 +6,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <clocale>
@@ -13,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -24,6 +26,7 @@
 #include "console/terminal_keys.h"
 #include "console/terminal_renderer.h"
 #include "console/terminfo.h"
+#include "posix/ending.h"
 
 namespace selfview {
 namespace {
@@ -32,57 +35,88 @@ namespace {
 // key answers at once; long enough for a sequence that a terminal sends in one write.
 constexpr long kEscapeDelayNanoseconds = 25'000'000;
 
-constexpr int kEndingSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
-
-// A signal handler may only record that its signal came: these two flags are the whole of what
-// the handlers share with the program, which looks at them when it waits for a key.
-volatile std::sig_atomic_t g_ending_signal = 0;
+// A signal handler may only record that its signal came: these flags are the whole of what the
+// handlers here share with the program, which looks at them when it waits for a key. An ending
+// signal is recorded by posix/ending, as the viewer defers it.
 volatile std::sig_atomic_t g_resized = 0;
+volatile std::sig_atomic_t g_stop_asked = 0;
+volatile std::sig_atomic_t g_continued = 0;
 
 extern "C" void record_signal(int signal_number) {
-  if (signal_number == SIGWINCH) {
-    g_resized = 1;
-  } else {
-    g_ending_signal = signal_number;
-  }
+  if (signal_number == SIGWINCH) g_resized = 1;
+  if (signal_number == SIGTSTP) g_stop_asked = 1;
+  if (signal_number == SIGCONT) g_continued = 1;
 }
 
+/// The signals the viewer acts on itself: a resize, a stop asked for (kill -TSTP; Ctrl+Z is a
+/// key in the viewer's modes) and a continue.
+constexpr int kViewerSignals[] = {SIGWINCH, SIGTSTP, SIGCONT};
+
+// The signals whose arrival ends the wait for a key.
 sigset_t recorded_signals() {
-  sigset_t set;
-  sigemptyset(&set);
-  for (const int s : kEndingSignals)
+  sigset_t set = ending::ending_signals();
+  for (const int s : kViewerSignals)
     sigaddset(&set, s);
-  sigaddset(&set, SIGWINCH);
   return set;
 }
 
-// Installs record_signal for the ending signals and SIGWINCH while it lives, and puts the
-// handlers found back afterwards. Without SA_RESTART, so that a signal ends the wait for a key.
+// While it lives, the ending signals are deferred (the viewer unwinds and restores the terminal
+// when it sees one) and record_signal takes the viewer's own; the handlers found are put back
+// afterwards. Without SA_RESTART, so that a signal ends the wait for a key. A stop that the
+// program was started with ignored stays ignored.
 class SignalRecorder {
  public:
   SignalRecorder() {
-    g_ending_signal = 0;
     g_resized = 0;
+    g_stop_asked = 0;
+    g_continued = 0;
     struct sigaction action {};
     action.sa_handler = record_signal;
     sigemptyset(&action.sa_mask);
-    for (std::size_t i = 0; i < std::size(kEndingSignals); ++i) {
-      sigaction(kEndingSignals[i], &action, &saved_[i]);
+    for (std::size_t i = 0; i < std::size(kViewerSignals); ++i) {
+      sigaction(kViewerSignals[i], nullptr, &saved_[i]);
+      if (saved_[i].sa_handler != SIG_IGN) sigaction(kViewerSignals[i], &action, nullptr);
     }
-    sigaction(SIGWINCH, &action, &saved_winch_);
   }
   ~SignalRecorder() {
-    for (std::size_t i = 0; i < std::size(kEndingSignals); ++i) {
-      sigaction(kEndingSignals[i], &saved_[i], nullptr);
-    }
-    sigaction(SIGWINCH, &saved_winch_, nullptr);
+    for (std::size_t i = 0; i < std::size(kViewerSignals); ++i)
+      sigaction(kViewerSignals[i], &saved_[i], nullptr);
   }
   SignalRecorder(const SignalRecorder&) = delete;
   SignalRecorder& operator=(const SignalRecorder&) = delete;
 
  private:
-  struct sigaction saved_[std::size(kEndingSignals)]{};
-  struct sigaction saved_winch_ {};
+  ending::Deferred deferred_;
+  struct sigaction saved_[std::size(kViewerSignals)]{};
+};
+
+/// Room for the bytes that give the screen back: a few short sequences.
+constexpr std::size_t kRestoreRoom = 512;
+/// CAN: sent first when a crash gives the screen back, it ends any escape sequence that the
+/// crash cut in two, so that the sequences after it are read as they are.
+constexpr char kCancel = 0x18;
+
+// What gives the terminal back from a signal handler: the bytes that leave the viewer's screen
+// and the modes found, kept ready (and changed only with the ending signals held off).
+struct Restore {
+  termios found{};
+  std::array<char, kRestoreRoom> bytes{};
+  std::size_t size = 0;
+
+  void set(const std::string& leave) {
+    const ending::Blocked blocked;
+    size = std::min(leave.size(), bytes.size());
+    std::copy_n(leave.begin(), size, bytes.begin());
+  }
+
+  // The undo step: write and tcsetattr only, both async-signal-safe.
+  static void run(const void* context) {
+    const auto* r = static_cast<const Restore*>(context);
+    const ssize_t cancelled = write(STDOUT_FILENO, &kCancel, 1);
+    const ssize_t left = write(STDOUT_FILENO, r->bytes.data(), r->size);
+    static_cast<void>(cancelled + left);  // nothing more can be done about a failure here
+    tcsetattr(STDOUT_FILENO, TCSANOW, &r->found);
+  }
 };
 
 // The terminal modes the viewer runs in: every key a byte as it comes (Ctrl+C, Ctrl+S, Ctrl+Q
@@ -110,7 +144,7 @@ std::string describe_errno(const char* what) {
 }  // namespace
 
 void TerminalConsole::stop_if_signalled() const {
-  if (g_ending_signal != 0) throw TerminalSignal(g_ending_signal);
+  if (ending::signal_recorded() != 0) throw TerminalSignal(ending::signal_recorded());
 }
 
 TerminalSignal::TerminalSignal(int signal_number)
@@ -133,6 +167,8 @@ struct TerminalConsole::Terminal {
   std::vector<Keystroke> keys;     // parsed, not yet taken
   std::vector<RowScroll> scrolls;  // asked for since the last frame
   std::string unsent;              // taking the screen over, sent with the first frame
+  Restore restore;                 // what a crash or an ending signal sends and sets
+  std::optional<ending::Undo> undo;
 
   Terminal() {
     if (!isatty(STDOUT_FILENO)) throw NotATerminal("the output is not a terminal");
@@ -173,6 +209,8 @@ struct TerminalConsole::Terminal {
       release_terminfo();
       throw TerminalError(describe_errno("reading the terminal's modes failed"));
     }
+    restore.found = found;
+    undo.emplace(Restore::run, &restore);
     const termios modes = viewer_modes(found);
     tcsetattr(STDOUT_FILENO, TCSADRAIN, &modes);
     take_size();
@@ -180,9 +218,45 @@ struct TerminalConsole::Terminal {
   }
 
   ~Terminal() {
+    undo.reset();
     if (unsent.empty()) send(renderer->leave(height));
     tcsetattr(STDOUT_FILENO, TCSADRAIN, &found);
     release_terminfo();
+  }
+
+  // Gives the terminal back as it was found, then stops the program as SIGTSTP would have;
+  // once it is continued, takes the terminal over again.
+  void stop() {
+    if (unsent.empty()) send(renderer->leave(height));
+    tcsetattr(STDOUT_FILENO, TCSADRAIN, &found);
+    struct sigaction by_default {};
+    struct sigaction ours {};
+    by_default.sa_handler = SIG_DFL;
+    sigemptyset(&by_default.sa_mask);
+    sigaction(SIGTSTP, &by_default, &ours);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, SIGTSTP);
+    sigset_t before;
+    sigprocmask(SIG_UNBLOCK, &only, &before);
+    raise(SIGTSTP);  // the program stands still here until it is continued
+    sigprocmask(SIG_SETMASK, &before, nullptr);
+    sigaction(SIGTSTP, &ours, nullptr);
+    g_continued = 1;
+  }
+
+  // After a stop, whoever had the terminal meanwhile (the shell) set its own modes and showed
+  // its own screen: the viewer's modes are set again and the whole screen drawn anew.
+  void take_over_again() {
+    termios now{};
+    if (tcgetattr(STDOUT_FILENO, &now) == 0) {
+      found = now;
+      restore.found = now;
+    }
+    const termios modes = viewer_modes(found);
+    tcsetattr(STDOUT_FILENO, TCSADRAIN, &modes);
+    take_size();
+    unsent = renderer->enter();
   }
 
   // Writes all of bytes, in one write() where the terminal takes them at once. A terminal that
@@ -191,7 +265,7 @@ struct TerminalConsole::Terminal {
     std::size_t done = 0;
     while (done < bytes.size()) {
       const ssize_t n = write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
-      if (n < 0 && errno == EINTR) continue;
+      if (n < 0 && errno == EINTR && ending::signal_recorded() == 0) continue;
       if (n <= 0) return;
       done += static_cast<std::size_t>(n);
     }
@@ -209,6 +283,7 @@ struct TerminalConsole::Terminal {
     }
     renderer->resize(height, width);
     scrolls.clear();
+    restore.set(renderer->leave_from_any_state(height));
   }
 
   bool fits() const { return height >= kScreenRows && width >= kScreenColumns; }
@@ -249,7 +324,16 @@ struct TerminalConsole::Terminal {
   // Acts on what the signal handlers recorded: an ending signal ends the wait for good, a resize
   // takes the new size and makes the next show a full redraw.
   void take_signals() {
-    if (g_ending_signal != 0) throw TerminalSignal(g_ending_signal);
+    if (ending::signal_recorded() != 0) throw TerminalSignal(ending::signal_recorded());
+    if (g_stop_asked != 0) {
+      g_stop_asked = 0;
+      stop();
+    }
+    if (g_continued != 0) {
+      g_continued = 0;
+      g_resized = 0;
+      take_over_again();
+    }
     if (g_resized != 0) {
       g_resized = 0;
       take_size();
@@ -263,7 +347,7 @@ struct TerminalConsole::Terminal {
     const sigset_t recorded = recorded_signals();
     sigset_t before;
     sigprocmask(SIG_BLOCK, &recorded, &before);
-    if (g_ending_signal != 0 || g_resized != 0) {
+    if (ending::signal_recorded() != 0 || g_resized != 0 || g_stop_asked != 0 || g_continued != 0) {
       sigprocmask(SIG_SETMASK, &before, nullptr);
       return;
     }
@@ -296,7 +380,7 @@ struct TerminalConsole::Terminal {
 TerminalConsole::TerminalConsole() : terminal_(std::make_unique<Terminal>()) {}
 
 TerminalConsole::~TerminalConsole() {
-  if (terminal_->fits() && g_ending_signal == 0) terminal_->show(screen());
+  if (terminal_->fits() && ending::signal_recorded() == 0) terminal_->show(screen());
 }
 
 void TerminalConsole::scroll_up(std::uint8_t count, std::uint8_t fill, Window window) {

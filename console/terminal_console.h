@@ -21,9 +21,11 @@ class NotATerminal : public TerminalError {
   using TerminalError::TerminalError;
 };
 
-/// A signal that ends the program (SIGTERM, SIGHUP, SIGINT, SIGQUIT) arrived while the viewer
-/// ran. Thrown out of read_key so that the stack unwinds and the terminal is restored; whoever
-/// catches it ends the program by that signal.
+/// A signal that ends the program (SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGUSR1 and every other
+/// whose default is to end it) arrived while the viewer ran. Thrown out of read_key so that the
+/// stack unwinds and the terminal is restored; whoever catches it ends the program by that
+/// signal (ending::end_by). A crash (SIGSEGV, SIGABRT...) cannot wait for that: it sends the
+/// bytes that give the screen back and sets the modes found from its signal handler, then ends.
 class TerminalSignal : public std::runtime_error {
  public:
   explicit TerminalSignal(int signal_number);
@@ -56,6 +58,8 @@ class TerminalConsole : public ScreenConsole {
   /// Sends the cells changed since the last key wait and the cursor to the terminal, then waits
   /// for a key the PC keyboard has a pair for. While the terminal is smaller than 80 x 25 it
   /// shows what size it needs instead, and takes only Esc; a resize redraws the whole screen.
+  /// SIGTSTP gives the terminal back and stops the program; when it is continued (SIGCONT,
+  /// after any stop), the viewer's modes are set again and the whole screen is redrawn.
   /// Throws TerminalSignal when an ending signal arrives.
   Keystroke read_key() override;
 

@@ -441,6 +441,14 @@ std::string TerminalRenderer::leave(int rows) {
   return out;
 }
 
+std::string TerminalRenderer::leave_from_any_state(int rows) const {
+  TerminalRenderer unknowing = *this;
+  unknowing.region_known_ = false;
+  unknowing.rendition_known_ = false;
+  unknowing.alternate_charset_ = true;
+  return unknowing.leave(rows);
+}
+
 std::string TerminalRenderer::frame(const BiosScreen& model,
                                     const std::vector<RowScroll>& scrolls) {
   std::string out;

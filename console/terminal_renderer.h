@@ -86,6 +86,9 @@ class TerminalRenderer {
   /// Gives the screen back: the whole screen as scroll region, plain renditions, the cursor on
   /// the bottom row of a terminal of `rows` rows, the normal screen.
   std::string leave(int rows);
+  /// What leave(rows) sends when nothing is known of the state the terminal is in: for a signal
+  /// handler, which cannot know what the bytes sent last left set.
+  std::string leave_from_any_state(int rows) const;
   /// The bytes that make the terminal show `model` (at its top left) and its cursor, given that
   /// it showed the last frame and was then asked for `scrolls`, in order. The first frame, and
   /// the first after resize() or plain_text(), clears the terminal instead.
