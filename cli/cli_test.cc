@@ -1,10 +1,14 @@
 #include <fcntl.h>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <climits>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +19,7 @@
 #include "cli/check.h"
 #include "cli/command.h"
 #include "cli/file_io.h"
+#include "cli/html.h"
 #include "cli/load_document.h"
 #include "cli/pack.h"
 #include "cli/unpack.h"
@@ -216,14 +221,17 @@ TEST_F(CliTest, OutputToAPipeThatNoProcessReadsFailsAtOnce) {
 // Points standard input or output at a file while it lives, as a shell's "<" or ">>" does.
 class Redirected {
  public:
+  /// Nothing is redirected for a standard_fd of -1.
   Redirected(int standard_fd, const std::string& path, int flags)
-      : standard_fd_(standard_fd), saved_(::dup(standard_fd)) {
+      : standard_fd_(standard_fd), saved_(standard_fd < 0 ? -1 : ::dup(standard_fd)) {
+    if (standard_fd < 0) return;
     const int fd = ::open(path.c_str(), flags);
     EXPECT_GE(fd, 0);
     ::dup2(fd, standard_fd_);
     ::close(fd);
   }
   ~Redirected() {
+    if (standard_fd_ < 0) return;
     ::dup2(saved_, standard_fd_);
     ::close(saved_);
   }
@@ -235,57 +243,86 @@ class Redirected {
   int saved_;
 };
 
-TEST_F(CliTest, StandardInputAndOutputAreNeverTheFileWrittenOver) {
-  const std::string text = "notes\n";
-  const std::string document = packaged("x\r\n", {});
-  struct Case {
-    CommandMain command;
-    std::vector<std::string> args;
-    std::string file;  // what standard input or output is
-    int standard_fd;   // which of them
-    std::string err;   // "" for view, whose T command fails in silence
+// No command writes over its input, however the two are named: the same name, another link
+// to the file, standard input or output redirected to it, or /dev/stdin. Each refuses with exit
+// 2 before it writes anything, and the file stays as it was.
+TEST_F(CliTest, NoCommandWritesOverItsInputByAnyPath) {
+  struct Command {
+    const char* what;
+    CommandMain run;
+    std::vector<std::string> options;  // before the input; the output follows as -o OUTPUT
+    const char* output_option;         // "" where the output is always standard output
+    std::string message;               // after "OUTPUT: error: "
   };
-  const Case cases[] = {
-      {run_pack,
-       {"-", "-o", path("notes.txt")},
-       "notes.txt",
-       STDIN_FILENO,
-       path("notes.txt") +
-           ": error: this is the input file itself; choose another output name with -o\n"},
-      {run_unpack,
-       {"-", "-o", path("u.EXE")},
-       "u.EXE",
-       STDIN_FILENO,
-       path("u.EXE") + ": error: this is the packaged document itself; choose another output "
-                       "name with -o\n"},
-      {run_view, {"-", "--keys", "t p . E X E Enter Esc", "--dump"}, "p.EXE", STDIN_FILENO, ""},
-      {run_unpack,
-       {path("u.EXE")},
-       "u.EXE",
-       STDOUT_FILENO,
-       "<stdout>: error: this is the packaged document itself; choose another output name "
-       "with -o\n"},
-      {run_pack,
-       {path("notes.txt"), "-o", "-"},
-       "notes.txt",
-       STDOUT_FILENO,
-       "<stdout>: error: this is the input file itself; choose another output name with -o\n"},
+  const Command commands[] = {
+      {"pack",
+       run_pack,
+       {},
+       "-o",
+       "this is the input file itself; choose another output name with -o"},
+      {"unpack",
+       run_unpack,
+       {},
+       "-o",
+       "this is the packaged document itself; choose another output name with -o"},
+      {"html", run_html, {}, "-o", "this is the document itself; choose another page name with -o"},
+      {"view --dump",
+       run_view,
+       {"--dump"},
+       "",
+       "this is the document itself; print the screen elsewhere"},
+      {"view --png",
+       run_view,
+       {},
+       "--png",
+       "this is the document itself; choose another name for the picture"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.file + " " + c.args[0]);
-    write("notes.txt", text);
-    write("u.EXE", document);
-    write("p.EXE", document);
-    const std::string before = read(c.file);
-    Run r{};
-    {
-      const Redirected redirected(c.standard_fd, path(c.file),
-                                  c.standard_fd == STDIN_FILENO ? O_RDONLY : O_WRONLY | O_APPEND);
-      r = run(c.command, c.args, c.standard_fd == STDIN_FILENO ? before : "");
+  struct Way {
+    const char* what;
+    std::string input;   // the operand
+    std::string output;  // the output named, "-" for standard output
+    int redirected;      // the standard descriptor pointed at F, or -1
+  };
+  const Way ways[] = {
+      {"the same name", path("F"), path("F"), -1},
+      {"a hard link", path("F"), path("hard"), -1},
+      {"a symbolic link", path("F"), path("soft"), -1},
+      {"- -o F < F", "-", path("F"), STDIN_FILENO},
+      {"F -o - >> F", path("F"), "-", STDOUT_FILENO},
+      {"/dev/stdin -o F < F", "/dev/stdin", path("F"), STDIN_FILENO},
+  };
+  for (const Command& c : commands) {
+    for (const Way& w : ways) {
+      SCOPED_TRACE(std::string(c.what) + ", " + w.what);
+      const std::string before = c.run == run_pack ? "notes\n" : packaged("x\r\n", {});
+      write("F", before);
+      fs::remove(path("hard"));
+      fs::remove(path("soft"));
+      fs::create_hard_link(path("F"), path("hard"));
+      fs::create_symlink("F", path("soft"));
+      std::vector<std::string> args = c.options;
+      args.push_back(w.input);
+      // Where the output is always standard output, naming F means appending to it.
+      const bool to_stdout = *c.output_option == '\0' || w.output == "-";
+      if (*c.output_option != '\0') {
+        args.push_back(c.output_option);
+        args.push_back(w.output);
+      }
+      // Standard output appends to the output named (to F for "-") where it is the output.
+      const bool stdout_redirected = to_stdout;
+      const std::string appended = w.output == "-" ? path("F") : w.output;
+      Run r{};
+      {
+        const Redirected in(w.redirected == STDIN_FILENO ? STDIN_FILENO : -1, path("F"), O_RDONLY);
+        const Redirected out(stdout_redirected ? STDOUT_FILENO : -1, appended, O_WRONLY | O_APPEND);
+        r = run(c.run, args, w.input == "-" ? before : "");
+      }
+      EXPECT_EQ(r.code, kExitError);
+      EXPECT_EQ(r.err,
+                (to_stdout ? std::string("<stdout>") : w.output) + ": error: " + c.message + "\n");
+      EXPECT_EQ(r.out, "");
+      EXPECT_EQ(read("F"), before);
     }
-    EXPECT_EQ(r.code, c.err.empty() ? kExitOk : kExitError);
-    EXPECT_EQ(r.err, c.err);
-    EXPECT_EQ(read(c.file), before);
   }
 }
 
@@ -294,8 +331,9 @@ TEST_F(CliTest, StandardInputAndOutputAreNeverTheFileWrittenOver) {
 // surely lands inside it.
 TEST_F(CliTest, ASignalDuringTheWriteRemovesTheTemporaryFile) {
   const std::vector<std::uint8_t> large(64u << 20, 'x');
-  for (const int signal_number : {SIGTERM, SIGINT, SIGHUP}) {
-    SCOPED_TRACE(signal_number);
+  for (const int signal_number :
+       {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGUSR1, SIGALRM, SIGPIPE, SIGXFSZ}) {
+    SCOPED_TRACE(strsignal(signal_number));
     write("target.EXE", "old");
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
@@ -316,6 +354,195 @@ TEST_F(CliTest, ASignalDuringTheWriteRemovesTheTemporaryFile) {
     EXPECT_EQ(read("target.EXE"), "old");
     EXPECT_EQ(files(), std::vector<std::string>{"target.EXE"});
   }
+}
+
+// Runs body in a child process with SIGPIPE and SIGXFSZ at their defaults (a test runner may
+// have them ignored) and returns its wait status.
+template <typename Body>
+int in_child(Body body) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    std::signal(SIGPIPE, SIG_DFL);
+    std::signal(SIGXFSZ, SIG_DFL);
+    body();
+    ::_exit(0);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return status;
+}
+
+// A write past the file-size limit, or into a pipe whose reader has gone, is reported and its
+// temporary file removed; it does not end the program.
+TEST_F(CliTest, AFileSizeLimitOrAReaderThatLeavesFailsTheWriteWithAReport) {
+  std::string text;
+  for (int i = 0; i < 2000; ++i)
+    text += "a line of the text\n";
+  write("L.txt", text);
+  write("target.EXE", "old");
+  const std::string document = packaged(
+      [&] {
+        std::string stored;
+        for (const char c : text)
+          stored += c == '\n' ? std::string("\r\n") : std::string(1, c);
+        return stored;
+      }(),
+      row_with("L.txt", 37));
+  const std::string size = std::to_string(document.size());
+  constexpr rlim_t kLimit = 8192;
+  const auto limited = [&](const std::vector<std::string>& args) {
+    const int status = in_child([&] {
+      const rlimit limit{kLimit, kLimit};
+      ::setrlimit(RLIMIT_FSIZE, &limit);
+      const Run r = run(args[0] == "pack" ? run_pack : run_view, {args.begin() + 1, args.end()});
+      std::ofstream(path("result")) << r.code << "\n" << r.err;
+      ::_exit(0);
+    });
+    EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    return read("result");
+  };
+  EXPECT_EQ(limited({"pack", path("L.txt"), "-o", path("target.EXE")}),
+            "2\n" + path("target.EXE") + ": error: cannot write: wrote 8192 of " + size +
+                " bytes: File too large\n");
+  EXPECT_EQ(read("target.EXE"), "old");
+  write("L.EXE", document);
+  std::string keys = "t";
+  for (const char c : path("out.txt"))
+    keys += std::string(" ") + c;
+  EXPECT_EQ(limited({"view", path("L.EXE"), "--keys", keys + " Enter", "--dump"}),
+            "0\nselfview: T to " + path("out.txt") + ": wrote 8192 of " +
+                std::to_string(text.size() + 2000) + " bytes: File too large\n");
+  for (const char* made : {"result", "out.txt", "L.EXE"})
+    fs::remove(path(made));
+
+  // A reader that takes 100 bytes from a pipe made small, and leaves.
+  ASSERT_EQ(::mkfifo(path("pipe").c_str(), 0600), 0);
+  const int reader = ::open(path("pipe").c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  ASSERT_GT(::fcntl(reader, F_SETPIPE_SZ, 4096), 0);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(reader);  // the parent's alone, or the pipe would never lose its reader
+    std::signal(SIGPIPE, SIG_DFL);
+    const Run r = run(run_pack, {path("L.txt"), "-o", path("pipe")});
+    std::ofstream(path("result")) << r.code << "\n" << r.err;
+    ::_exit(0);
+  }
+  char taken[100];
+  std::size_t got = 0;
+  while (got < sizeof taken) {
+    pollfd ready{reader, POLLIN, 0};
+    ASSERT_EQ(::poll(&ready, 1, 10'000), 1);
+    const ssize_t n = ::read(reader, taken + got, sizeof taken - got);
+    if (n > 0) got += static_cast<std::size_t>(n);
+  }
+  ::close(reader);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_THAT(read("result"), ::testing::MatchesRegex("2\n" + path("pipe") +
+                                                      ": error: cannot write: wrote [0-9]+ of " +
+                                                      size + " bytes: Broken pipe\n"));
+  fs::remove(path("result"));
+  EXPECT_EQ(files(), (std::vector<std::string>{"L.txt", "pipe", "target.EXE"}));
+}
+
+// A split set replaces the earlier one whole: a failure in any part (here the third, on a full
+// device) leaves every old part byte for byte, and parts of an earlier, longer split that the
+// new set does not replace stay, named in a warning.
+TEST_F(CliTest, ASplitSetReplacesTheEarlierOneWholeOrNotAtAll) {
+  std::string text;
+  for (int i = 0; i < 30000; ++i)
+    text += "x\n";
+  write("P.txt", text);
+  const auto old_set = [&](int parts) {
+    for (int k = 1; k <= parts; ++k)
+      write("P-" + std::to_string(k) + ".EXE", "old part " + std::to_string(k));
+  };
+  old_set(3);
+  fs::remove(path("P-3.EXE"));
+  fs::create_symlink("/dev/full", path("P-3.EXE"));
+  const Run full = run(run_pack, {path("P.txt"), "--split"});
+  EXPECT_EQ(full.code, kExitError);
+  EXPECT_THAT(full.err, ::testing::MatchesRegex(path("P-3.EXE") + ": error: cannot write: wrote 0 "
+                                                                  "of [0-9]+ bytes: No space left "
+                                                                  "on device\n"));
+  EXPECT_EQ(read("P-1.EXE"), "old part 1");
+  EXPECT_EQ(read("P-2.EXE"), "old part 2");
+  EXPECT_EQ(files(), (std::vector<std::string>{"P-1.EXE", "P-2.EXE", "P-3.EXE", "P.txt"}));
+
+  fs::remove(path("P-3.EXE"));
+  old_set(5);
+  const Run fewer = run(run_pack, {path("P.txt"), "--split"});
+  EXPECT_EQ(fewer.code, kExitOk);
+  EXPECT_EQ(fewer.err, path("P.txt") + ": note: the text is written as 3 packaged documents, " +
+                           path("P-1.EXE") + " to " + path("P-3.EXE") + "\n" + path("P-4.EXE") +
+                           ": warning: this part of an earlier, longer split is not replaced by "
+                           "the new set of 3; remove it if it belongs to that one\n" +
+                           path("P-5.EXE") +
+                           ": warning: this part of an earlier, longer split is not replaced by "
+                           "the new set of 3; remove it if it belongs to that one\n");
+  EXPECT_EQ(run(run_unpack, {path("P-3.EXE"), "--title"}).out, "P.txt (3 of 3)\r\n");
+  EXPECT_EQ(read("P-4.EXE"), "old part 4");
+}
+
+// The system follows a link in a sticky folder that every user may write to (/tmp) only for
+// the link's owner and the folder's: a link that another user planted there is refused, and
+// the file it names stays as it was. Needs root, to give the link to another user.
+TEST_F(CliTest, ALinkThatAnotherUserPlantedInASharedFolderIsNotFollowed) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root, to make a link of another user";
+  constexpr uid_t kOtherUser = 4242;
+  fs::create_directory(path("shared"));
+  ASSERT_EQ(::chmod(path("shared").c_str(), 01777), 0);
+  write("victim", "precious");
+  write("in.txt", "x\n");
+  fs::create_symlink(path("victim"), path("shared/report.EXE"));
+  ASSERT_EQ(::lchown(path("shared/report.EXE").c_str(), kOtherUser, kOtherUser), 0);
+  const Run planted = run(run_pack, {path("in.txt"), "-o", path("shared/report.EXE")});
+  EXPECT_EQ(planted.code, kExitError);
+  EXPECT_EQ(planted.err, path("shared/report.EXE") +
+                             ": error: cannot write: it is a symbolic link that another user "
+                             "(uid 4242) made in a folder that every user may write to, and the "
+                             "system follows such a link for its owner and the folder's owner "
+                             "only; remove it, or choose another name\n");
+  EXPECT_EQ(read("victim"), "precious");
+  EXPECT_EQ(files(), (std::vector<std::string>{"in.txt", "shared", "victim"}));
+
+  // The same link of the folder's owner is followed.
+  ASSERT_EQ(::lchown(path("shared/report.EXE").c_str(), 0, 0), 0);
+  EXPECT_EQ(run(run_pack, {path("in.txt"), "-o", path("shared/report.EXE")}).code, kExitOk);
+  EXPECT_EQ(read("victim"), packaged("x\r\n", row_with("in.txt", 37)));
+}
+
+// A named pipe as input is read from the writer that comes; one that no process writes to is
+// given up on after 5 seconds instead of being waited on for ever.
+TEST_F(CliTest, AnInputPipeIsReadFromItsWriterAndGivenUpOnWithoutOne) {
+  ASSERT_EQ(::mkfifo(path("pipe").c_str(), 0600), 0);
+  const pid_t writer = ::fork();
+  if (writer == 0) {
+    std::ofstream(path("pipe")) << "hello\n";
+    ::_exit(0);
+  }
+  const Run fed = run(run_pack, {path("pipe"), "-o", "-", "--title", ""});
+  ::waitpid(writer, nullptr, 0);
+  EXPECT_EQ(fed.code, kExitOk) << fed.err;
+  EXPECT_EQ(fed.out, packaged("hello\r\n", {}));
+
+  const Run lonely = run(run_pack, {path("pipe"), "-o", path("out.EXE")});
+  EXPECT_EQ(lonely.code, kExitError);
+  EXPECT_EQ(lonely.err, path("pipe") +
+                            ": error: cannot read: it is a pipe that no process wrote "
+                            "to for 5 seconds\n");
+  EXPECT_EQ(files(), std::vector<std::string>{"pipe"});
+}
+
+// Any name that the file system takes works as an output: the temporary name is shortened.
+TEST_F(CliTest, AnOutputNameAsLongAsTheFileSystemTakesWorks) {
+  write("in.txt", "x\n");
+  const std::string longest(NAME_MAX - 4, 'n');
+  const Run r = run(run_pack, {path("in.txt"), "-o", path(longest + ".EXE")});
+  EXPECT_EQ(r.code, kExitOk) << r.err;
+  EXPECT_EQ(files(), (std::vector<std::string>{"in.txt", longest + ".EXE"}));
 }
 
 TEST_F(CliTest, PackFromStandardInputIsTitledWithTheOutputName) {
