@@ -265,17 +265,21 @@ TEST_F(CliTest, NoCommandWritesOverItsInputByAnyPath) {
        {},
        "-o",
        "this is the packaged document itself; choose another output name with -o"},
-      {"html", run_html, {}, "-o", "this is the document itself; choose another page name with -o"},
+      {"html",
+       run_html,
+       {},
+       "-o",
+       "this is a document of the page; choose another page name with -o"},
       {"view --dump",
        run_view,
        {"--dump"},
        "",
-       "this is the document itself; print the screen elsewhere"},
+       "this is a document shown; print the screen elsewhere"},
       {"view --png",
        run_view,
        {},
        "--png",
-       "this is the document itself; choose another name for the picture"},
+       "this is a document shown; choose another name for the picture"},
   };
   struct Way {
     const char* what;
@@ -410,7 +414,7 @@ TEST_F(CliTest, AFileSizeLimitOrAReaderThatLeavesFailsTheWriteWithAReport) {
   for (const char c : path("out.txt"))
     keys += std::string(" ") + c;
   EXPECT_EQ(limited({"view", path("L.EXE"), "--keys", keys + " Enter", "--dump"}),
-            "0\nselfview: T to " + path("out.txt") + ": wrote 8192 of " +
+            "0\n" + path("L.EXE") + ": T to " + path("out.txt") + ": wrote 8192 of " +
                 std::to_string(text.size() + 2000) + " bytes: File too large\n");
   for (const char* made : {"result", "out.txt", "L.EXE"})
     fs::remove(path(made));
