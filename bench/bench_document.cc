@@ -73,8 +73,30 @@ std::string bench_document() {
   return text;
 }
 
-BenchViewer::BenchViewer() {
-  const std::string text = bench_document();
+std::string dense_markup_document() {
+  constexpr int kShownColumns = 100;
+  constexpr std::string_view kPlain = "abcdefghijklmnopqrstuvwxyz .,";
+  Sequence s;
+  const auto pick = [&](std::string_view from) {
+    return from[s.next(static_cast<std::uint32_t>(from.size()))];
+  };
+  std::string text;
+  for (int line = 0; line < kDenseLines; ++line) {
+    for (int column = 0; column < kShownColumns; column += 3) {
+      text += '~';
+      text += pick(kHexDigits);
+      text += pick(kHexDigits);
+      for (int k = 0; k < 3; ++k)
+        text += pick(kPlain);
+    }
+    text += "\r\n";
+  }
+  return text;
+}
+
+BenchViewer::BenchViewer() : BenchViewer(bench_document()) {}
+
+BenchViewer::BenchViewer(const std::string& text) {
   const std::vector<std::uint8_t> bytes(text.begin(), text.end());
   if (const auto problem = check_text(bytes)) {
     std::fprintf(stderr, "benchmark document: %s\n", problem->message.c_str());

@@ -16,9 +16,19 @@ inline constexpr int kBenchLines = 2000;
 /// and the line lengths (empty lines and lines wider than the screen among them).
 std::string bench_document();
 
-/// A viewer on the benchmark document, loaded and not yet drawn, its title row a double line.
+/// Lines in the dense markup document, which the image's 64 KiB hold.
+inline constexpr int kDenseLines = 200;
+
+/// A text of kDenseLines lines in which half the bytes are markup: every line a colour code and
+/// three plain bytes, again and again, for 100 shown columns. The digits of each code are drawn
+/// from all 22 hexadecimal digits of either case. CR LF line ends.
+std::string dense_markup_document();
+
+/// A viewer on a document (by default the benchmark document), loaded and not yet drawn, its
+/// title row a double line.
 struct BenchViewer : MemoryViewer {
   BenchViewer();
+  explicit BenchViewer(const std::string& text);
 };
 
 }  // namespace selfview::bench

@@ -41,6 +41,23 @@ void BM_FullRedraw(benchmark::State& state) {
 }
 BENCHMARK(BM_FullRedraw);
 
+/// A full redraw of a page where half the bytes of each line are colour codes. Its own routine,
+/// so that callgrind can count it apart (--toggle-collect=*dense_redraw*).
+[[gnu::noinline]] void dense_redraw(Viewer& v) {
+  full_redraw(v);
+}
+
+void BM_DenseMarkupRedraw(benchmark::State& state) {
+  BenchViewer b(dense_markup_document());
+  b.segment->set_top_line(kDenseLines / 2);
+  for (auto _ : state) {
+    dense_redraw(b.viewer);
+    benchmark::DoNotOptimize(b.console.screen());
+  }
+  state.SetItemsProcessed(state.iterations() * kScreenRows * kScreenColumns);
+}
+BENCHMARK(BM_DenseMarkupRedraw);
+
 void BM_Down(benchmark::State& state) {
   BenchViewer b;
   b.segment->set_top_line(kMiddle);

@@ -4,6 +4,7 @@
 // text through classify_markup, so none of them can drift from the others.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -64,5 +65,31 @@ constexpr Markup classify_markup(std::span<const std::uint8_t> text, std::size_t
   return {MarkupKind::colour_code, kMarkupLength, 0,
           static_cast<std::uint8_t>(background * 16 + foreground)};
 }
+
+/// A colour code read by table, as classify_markup reads it: for each byte b, `background[b]` is
+/// the attribute of the colour code with background digit b and foreground digit "0", and
+/// `foreground[b]` that of background digit "0" and foreground digit b; kNoColour where b is no
+/// digit. So background[x] | foreground[y] is below kNoColour exactly when a tilde, x and y make
+/// a colour code, and is then its attribute: for the drawer, where colour codes are frequent.
+struct ColourDigits {
+  static constexpr std::uint16_t kNoColour = 0x100;
+  std::array<std::uint16_t, 256> background{};
+  std::array<std::uint16_t, 256> foreground{};
+};
+
+inline constexpr ColourDigits kColourDigits = [] {
+  ColourDigits t;
+  for (int b = 0; b < 256; ++b) {
+    const auto byte = static_cast<std::uint8_t>(b);
+    const auto attribute = [](std::uint8_t first, std::uint8_t second) -> std::uint16_t {
+      const std::uint8_t code[] = {text_bytes::kTilde, first, second};
+      const Markup m = classify_markup(code, 0);
+      return m.kind == MarkupKind::colour_code ? m.value : ColourDigits::kNoColour;
+    };
+    t.background[static_cast<std::size_t>(b)] = attribute(byte, '0');
+    t.foreground[static_cast<std::size_t>(b)] = attribute('0', byte);
+  }
+  return t;
+}();
 
 }  // namespace selfview

@@ -76,32 +76,6 @@ void fill_row(RowCells& cells, std::span<const std::uint8_t, kScreenColumns> cha
 #endif
 }
 
-/// Copies the plain bytes from `run` on (those shown as themselves, up to the first CR, LF or
-/// tilde) into `cells` in `attribute`, at most `room` of them, and returns how many it copied.
-/// Reads no more than `available` bytes; may write up to kBlock - 1 cells past `room` ones.
-std::size_t copy_plain(Cell* cells, const std::uint8_t* run, std::size_t room,
-                       std::size_t available, std::uint8_t attribute) {
-  std::size_t k = 0;
-#if defined(__SSE2__)
-  const __m128i a = _mm_set1_epi8(static_cast<char>(attribute));
-  const __m128i cr = _mm_set1_epi8(static_cast<char>(kCr));
-  const __m128i lf = _mm_set1_epi8(static_cast<char>(kLf));
-  const __m128i tilde = _mm_set1_epi8(static_cast<char>(kTilde));
-  for (; k < room && k + kBlock <= available; k += kBlock) {
-    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(run + k));
-    store_block(cells + k, b, a);
-    const __m128i stops = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(b, cr), _mm_cmpeq_epi8(b, lf)),
-                                       _mm_cmpeq_epi8(b, tilde));
-    if (const auto mask = static_cast<unsigned>(_mm_movemask_epi8(stops))) {
-      return std::min(room, k + static_cast<std::size_t>(std::countr_zero(mask)));
-    }
-  }
-#endif
-  for (; k < room && k < available && !opens_reading(run[k]); ++k)
-    cells[k] = {run[k], attribute};
-  return std::min(k, room);
-}
-
 /// Draws the 80 bytes that start at `row_bytes` on screen row `row` in the frame attribute.
 void draw_frame_row(Viewer& v, std::uint8_t row, Address row_bytes) {
   RowCells cells;
@@ -117,21 +91,56 @@ void draw_line_in(Viewer& v, Address at, RowCells& cells) {
   if (text.holds(at)) {
     const auto bytes = v.segment.bytes().first(text.end);
     std::uint8_t attribute = v.segment.current_attribute();
+#if defined(__SSE2__)
+    __m128i block_attribute = _mm_set1_epi8(static_cast<char>(attribute));
+    const auto set_attribute = [&](std::uint8_t a) {
+      attribute = a;
+      block_attribute = _mm_set1_epi8(static_cast<char>(a));
+    };
+    const __m128i cr = _mm_set1_epi8(static_cast<char>(kCr));
+    const __m128i lf = _mm_set1_epi8(static_cast<char>(kLf));
+    const __m128i tilde = _mm_set1_epi8(static_cast<char>(kTilde));
+#else
+    const auto set_attribute = [&](std::uint8_t a) { attribute = a; };
+#endif
     std::size_t p = at;
     while (shown < kScreenColumns && p < bytes.size()) {
       // Most bytes are plain, shown as themselves: only CR, LF and the tilde stop the copy.
-      const std::size_t room = kScreenColumns - shown;
-      const std::size_t copied =
-          copy_plain(cells.data() + shown, bytes.data() + p, room, bytes.size() - p, attribute);
-      shown += copied;
-      p += copied;
-      if (copied == room) break;
+#if defined(__SSE2__)
+      if (p + kBlock <= bytes.size()) {
+        // Sixteen cells stored at once; those from the first stop on are written again later.
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&bytes[p]));
+        store_block(&cells[shown], b, block_attribute);
+        const __m128i stops = _mm_or_si128(
+            _mm_or_si128(_mm_cmpeq_epi8(b, cr), _mm_cmpeq_epi8(b, lf)), _mm_cmpeq_epi8(b, tilde));
+        const auto plain = static_cast<std::size_t>(
+            std::countr_zero(static_cast<unsigned>(_mm_movemask_epi8(stops)) | (1u << kBlock)));
+        shown += plain;
+        p += plain;
+        if (plain == kBlock || shown >= kScreenColumns) continue;
+      } else
+#endif
+          if (!opens_reading(bytes[p])) {
+        cells[shown++] = {bytes[p++], attribute};
+        continue;
+      }
+      // A colour code, the commonest markup, by table; everything else by the classifier.
+      if (bytes[p] == kTilde && p + 2 < bytes.size()) {
+        const unsigned code =
+            kColourDigits.background[bytes[p + 1]] | kColourDigits.foreground[bytes[p + 2]];
+        if (code < ColourDigits::kNoColour) {
+          set_attribute(static_cast<std::uint8_t>(code));
+          p += kMarkupLength;
+          continue;
+        }
+      }
       const Markup m = classify_markup(bytes, p);
       if (m.kind == MarkupKind::line_end) break;
-      if (m.kind == MarkupKind::colour_code) attribute = m.value;
+      if (m.kind == MarkupKind::colour_code) set_attribute(m.value);
       if (m.shown != 0) cells[shown++] = {bytes[p], attribute};
       p += m.taken;
     }
+    shown = std::min<std::size_t>(shown, kScreenColumns);
     v.segment.set_current_attribute(attribute);
   }
   v.console.write_cells({static_cast<std::uint8_t>(v.segment.draw_row()), 0},
