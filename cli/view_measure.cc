@@ -10,6 +10,10 @@
 //   selfview_view_measure bytes LABEL RUN -- RUN
 //       the bytes and write() calls of the first frame, and the medians of 20 presses of Down
 //       and 10 of PgDn, each counted once the output has been quiet for a while
+//   selfview_view_measure instructions LABEL RUN -- RUN
+//       the instructions, as callgrind counts them, of the start to the first frame (and the
+//       end after it), and those of a Down and of a PgDn: runs under valgrind that press a key
+//       10 times, each once the output has been quiet, less the run that presses none
 //   selfview_view_measure startup COUNT LABEL RUN -- RUN
 //       starts the two in turn, COUNT times each, and reports the medians of the time from
 //       process start to the first frame and of the peak memory, and the median of the ratios
@@ -46,6 +50,9 @@
 namespace {
 
 constexpr int kQuietMilliseconds = 150;
+// Under valgrind a frame takes a hundred times as long.
+constexpr int kQuietUnderValgrindMilliseconds = 1500;
+constexpr int kCountedPresses = 10;
 constexpr int kMarkerWaitMilliseconds = 10'000;
 constexpr int kDownPresses = 20;
 constexpr int kPageDownPresses = 10;
@@ -112,12 +119,13 @@ Child start(const Run& run) {
 }
 
 // Reads what the child writes until all read so far holds marker, or, with no marker, until
-// the output has been quiet for a while. Returns the bytes read.
-std::string read_output(const Child& child, const std::string& marker) {
+// the output has been quiet for `quiet` milliseconds. Returns the bytes read.
+std::string read_output(const Child& child, const std::string& marker,
+                        int quiet = kQuietMilliseconds) {
   std::string out;
   for (;;) {
     pollfd p{child.fd, POLLIN, 0};
-    const int ready = poll(&p, 1, marker.empty() ? kQuietMilliseconds : kMarkerWaitMilliseconds);
+    const int ready = poll(&p, 1, marker.empty() ? quiet : kMarkerWaitMilliseconds);
     if (ready <= 0) return out;
     char buffer[65536];
     const ssize_t n = read(child.fd, buffer, sizeof buffer);
@@ -151,6 +159,14 @@ long finish(const Child& child) {
   wait4(child.pid, nullptr, 0, &usage);
   close(child.fd);
   return usage.ru_maxrss;
+}
+
+// Lets the child end by itself after its quit key, reading (and dropping) what it writes meanwhile.
+void wait_for_end(const Child& child) {
+  while (!read_output(child, "", kQuietUnderValgrindMilliseconds).empty()) {
+  }
+  waitpid(child.pid, nullptr, 0);
+  close(child.fd);
 }
 
 template <typename T>
@@ -195,6 +211,66 @@ ByteFigures measure_bytes(const Run& run) {
   read_output(child, "");
   finish(child);
   return figures;
+}
+
+// The instructions that callgrind counted in the run whose log is at `log`; -1 where it has none.
+long long counted_instructions(const std::string& log) {
+  std::ifstream in(log);
+  std::string line;
+  const std::string label = "Collected : ";
+  while (std::getline(in, line)) {
+    const std::size_t at = line.find(label);
+    if (at != std::string::npos) return std::stoll(line.substr(at + label.size()));
+  }
+  return -1;
+}
+
+// The instructions of the run under callgrind: its start and first frame, `presses` presses of
+// `key`, each once the output before it has been quiet, and its end by its quit key.
+long long run_counted(const Run& run, const std::string& key, int presses) {
+  char log[] = "/tmp/selfview-measure-XXXXXX";
+  const int fd = mkstemp(log);
+  if (fd < 0) {
+    std::perror("mkstemp");
+    std::exit(2);
+  }
+  close(fd);
+  const std::string log_option = std::string("--log-file=") + log;
+  Run counted = run;
+  std::string valgrind[] = {"valgrind", "--tool=callgrind", "--callgrind-out-file=/dev/null",
+                            log_option};
+  counted.argv.clear();
+  for (std::string& word : valgrind)
+    counted.argv.push_back(word.data());
+  counted.argv.insert(counted.argv.end(), run.argv.begin(), run.argv.end());
+  const Child child = start(counted);
+  read_output(child, run.marker);
+  read_output(child, "", kQuietUnderValgrindMilliseconds);
+  for (int i = 0; i < presses; ++i) {
+    send(child, key);
+    read_output(child, "", kQuietUnderValgrindMilliseconds);
+  }
+  send(child, run.quit);
+  wait_for_end(child);
+  const long long count = counted_instructions(log);
+  unlink(log);
+  if (count < 0) {
+    std::fprintf(stderr, "%s: callgrind counted nothing\n", run.argv[0]);
+    std::exit(1);
+  }
+  return count;
+}
+
+struct InstructionFigures {
+  long long first_frame;  // with the start and the end
+  long long down;
+  long long page_down;
+};
+
+InstructionFigures measure_instructions(const Run& run) {
+  const long long none = run_counted(run, "", 0);
+  return {none, (run_counted(run, run.down, kCountedPresses) - none) / kCountedPresses,
+          (run_counted(run, run.page_down, kCountedPresses) - none) / kCountedPresses};
 }
 
 struct Start {
@@ -283,6 +359,7 @@ int usage() {
   std::fprintf(stderr,
                "usage: selfview_view_measure document [sgr]\n"
                "       selfview_view_measure bytes LABEL RUN -- RUN\n"
+               "       selfview_view_measure instructions LABEL RUN -- RUN\n"
                "       selfview_view_measure startup COUNT LABEL RUN -- RUN\n"
                "       selfview_view_measure race COUNT LABEL PROGRAM [ARGS...] -- PROGRAM "
                "[ARGS...]\n"
@@ -319,13 +396,33 @@ int main(int argc, char** argv) {
   if (mode == "bytes" && args.size() > 2 && two_runs(args.subspan(2), a, b)) {
     const ByteFigures x = measure_bytes(a);
     const ByteFigures y = measure_bytes(b);
+    const auto figure = [&](const char* what, std::size_t mine, std::size_t theirs) {
+      return std::string(what) + " " + std::to_string(mine) + " (" + b.argv[0] + " " +
+             std::to_string(theirs) + ", " +
+             ratio(static_cast<double>(mine), static_cast<double>(theirs)) + "×)";
+    };
     std::printf(
-        "| terminal bytes, %s | first frame %zu (less %zu), Down %zu (less %zu), PgDn %zu "
-        "(less %zu) | write() calls: first frame %ld (less %ld), Down %ld (less %ld), "
-        "PgDn %ld (less %ld) |\n",
-        args[1], x.first_frame.bytes, y.first_frame.bytes, x.down.bytes, y.down.bytes,
-        x.page_down.bytes, y.page_down.bytes, x.first_frame.writes, y.first_frame.writes,
-        x.down.writes, y.down.writes, x.page_down.writes, y.page_down.writes);
+        "| terminal bytes, %s | %s, %s, %s | write() calls: first frame %ld (%s %ld), Down %ld "
+        "(%ld), PgDn %ld (%ld) |\n",
+        args[1], figure("first frame", x.first_frame.bytes, y.first_frame.bytes).c_str(),
+        figure("Down", x.down.bytes, y.down.bytes).c_str(),
+        figure("PgDn", x.page_down.bytes, y.page_down.bytes).c_str(), x.first_frame.writes,
+        b.argv[0], y.first_frame.writes, x.down.writes, y.down.writes, x.page_down.writes,
+        y.page_down.writes);
+    return 0;
+  }
+  if (mode == "instructions" && args.size() > 2 && two_runs(args.subspan(2), a, b)) {
+    const InstructionFigures x = measure_instructions(a);
+    const InstructionFigures y = measure_instructions(b);
+    const auto figure = [&](const char* what, long long mine, long long theirs) {
+      return std::string(what) + " " + std::to_string(mine) + " (" + b.argv[0] + " " +
+             std::to_string(theirs) + ", " +
+             ratio(static_cast<double>(mine), static_cast<double>(theirs)) + "×)";
+    };
+    std::printf("| terminal instructions, %s | %s, %s, %s | callgrind |\n", args[1],
+                figure("start, first frame and end", x.first_frame, y.first_frame).c_str(),
+                figure("Down", x.down, y.down).c_str(),
+                figure("PgDn", x.page_down, y.page_down).c_str());
     return 0;
   }
   if (mode == "startup" && args.size() > 3 && two_runs(args.subspan(3), a, b)) {
