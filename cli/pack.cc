@@ -85,15 +85,6 @@ TitleBytes title_bytes(std::string_view name, TitleSource title, bool translit) 
   return {converted.text, {}};
 }
 
-// The title row of part k of n: the title, cut to leave room, and " (k of n)".
-std::array<std::uint8_t, kTitleRowSize> part_title_row(std::vector<std::uint8_t> title,
-                                                       std::size_t k, std::size_t n) {
-  const std::string label = " (" + std::to_string(k) + " of " + std::to_string(n) + ")";
-  if (title.size() + label.size() > kTitleRowSize) title.resize(kTitleRowSize - label.size());
-  title.insert(title.end(), label.begin(), label.end());
-  return *centred_title_row(title);
-}
-
 // Whether path names an existing device or pipe, which pack writes into rather than replaces.
 bool is_device(const std::string& path) {
   struct stat st {};
@@ -133,14 +124,6 @@ std::string dos_characters(std::string_view s, bool& lossy) {
 }
 
 }  // namespace
-
-std::optional<std::array<std::uint8_t, kTitleRowSize>> centred_title_row(
-    std::span<const std::uint8_t> title) {
-  if (title.size() > kTitleRowSize) return std::nullopt;
-  std::array<std::uint8_t, kTitleRowSize> row{};
-  std::copy(title.begin(), title.end(), row.begin() + (kTitleRowSize - title.size()) / 2);
-  return row;
-}
 
 std::vector<std::string> import_messages(std::string_view name, const ImportResult& result) {
   std::vector<std::string> lines;
@@ -183,14 +166,7 @@ Packed pack_text(std::span<const std::uint8_t> input, std::string_view name, Tit
                "into parts that fit; break it into shorter lines"}));
     return packed;
   }
-  const std::span<const std::uint8_t> whole(text.text);
-  for (std::size_t k = 0; k < cut.parts.size(); ++k) {
-    const TextPart& part = cut.parts[k];
-    const auto row = cut.parts.size() == 1 ? *centred_title_row(heading.bytes)
-                                           : part_title_row(heading.bytes, k + 1, cut.parts.size());
-    packed.images.push_back(
-        build_image(whole.subspan(part.offset, part.size), viewer_code_region(), row));
-  }
+  packed.images = part_images(text.text, cut, heading.bytes, viewer_code_region());
   packed.parts = cut.parts;
   packed.replacements = std::move(text.replacements);
   return packed;

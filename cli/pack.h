@@ -19,12 +19,6 @@
 
 namespace selfview::cli {
 
-/// The title row for a title already in code page 437: the title centred, the rest NUL. When the
-/// free space is odd, the extra NUL goes to the right, so a title of 79 bytes starts in column 0.
-/// Nothing when the title is longer than the row.
-std::optional<std::array<std::uint8_t, kTitleRowSize>> centred_title_row(
-    std::span<const std::uint8_t> title);
-
 /// Where a text's title comes from: given with --title (then converted as the text is, and
 /// refused when it does not fit or holds a character without a glyph and translit is off), or
 /// made from a name, which never fails (see name_to_cp437).

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 #include "image/command_set.h"
@@ -395,6 +396,34 @@ bool carries_banner(std::span<const std::uint8_t> image) {
                       [](char e, std::uint8_t b) { return static_cast<std::uint8_t>(e) == b; });
   };
   return holds(banner_view_line, kViewLine) && holds(banner_name_line, kNameLine);
+}
+
+std::optional<std::array<std::uint8_t, kTitleRowSize>> centred_title_row(
+    std::span<const std::uint8_t> title) {
+  if (title.size() > kTitleRowSize) return std::nullopt;
+  std::array<std::uint8_t, kTitleRowSize> row{};
+  std::copy(title.begin(), title.end(), row.begin() + (kTitleRowSize - title.size()) / 2);
+  return row;
+}
+
+std::vector<std::vector<std::uint8_t>> part_images(
+    std::span<const std::uint8_t> text, const TextCut& cut, std::span<const std::uint8_t> title,
+    std::span<const std::uint8_t, kCodeRegionSize> code) {
+  std::vector<std::vector<std::uint8_t>> images;
+  const std::size_t n = cut.parts.size();
+  for (std::size_t k = 0; k < n; ++k) {
+    std::vector<std::uint8_t> heading(title.begin(), title.end());
+    if (n > 1) {
+      const std::string label = " (" + std::to_string(k + 1) + " of " + std::to_string(n) + ")";
+      if (heading.size() + label.size() > kTitleRowSize)
+        heading.resize(kTitleRowSize - label.size());
+      heading.insert(heading.end(), label.begin(), label.end());
+    }
+    const TextPart& part = cut.parts[k];
+    images.push_back(
+        build_image(text.subspan(part.offset, part.size), code, *centred_title_row(heading)));
+  }
+  return images;
 }
 
 }  // namespace selfview

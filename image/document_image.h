@@ -112,6 +112,19 @@ struct TextCut {
 };
 TextCut cut_into_parts(std::span<const std::uint8_t> text);
 
+/// The title row for a title already in code page 437: the title centred, the rest NUL. When the
+/// free space is odd, the extra NUL goes to the right, so a title of 79 bytes starts in column 0.
+/// Nothing when the title is longer than the row.
+std::optional<std::array<std::uint8_t, kTitleRowSize>> centred_title_row(
+    std::span<const std::uint8_t> title);
+
+/// The images of a stored text cut into parts as cut says (parts not empty), with code as their
+/// code region: a text of one part titled with title, each of several with title and " (k of n)",
+/// the title cut short where the two would not fit the row. title fits the row.
+std::vector<std::vector<std::uint8_t>> part_images(
+    std::span<const std::uint8_t> text, const TextCut& cut, std::span<const std::uint8_t> title,
+    std::span<const std::uint8_t, kCodeRegionSize> code);
+
 /// Whether an image holds the banner's closing lines at their place, as every packaged document
 /// made by this layout does, even one whose other bytes are damaged. Reads nothing outside the
 /// span.
