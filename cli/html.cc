@@ -8,11 +8,11 @@
 #include "cli/load_document.h"
 #include "cli/series.h"
 #include "console/screen_html.h"
-#include "image/cp437.h"
 #include "image/image_map.h"
 #include "image/packaged_file.h"
 #include "web/base64.h"
 #include "web/page_template.h"
+#include "web/series_json.h"
 
 namespace selfview::cli {
 namespace {
@@ -30,8 +30,8 @@ constexpr std::string_view kHelp =
     "In the page, T with a file name downloads the stored text under that name, LPT1,\n"
     "LPT2 and PRN print it, NUL discards it.\n"
     "\n"
-    "Without FILE it writes the reader page, which opens any packaged document chosen\n"
-    "with its file picker or dropped on it.\n"
+    "Without FILE it writes the reader page, which opens packaged documents, texts,\n"
+    "folders and zip archives of them, chosen with its file pickers or dropped on it.\n"
     "\n"
     "  -o, --output PAGE  the page to write (default: FILE with its extension replaced\n"
     "                     by .html; needed for the reader page, for several files and\n"
@@ -48,54 +48,12 @@ constexpr std::string_view kHelpEnd =
 constexpr std::string_view kPageExtension = ".html";
 constexpr std::string_view kReaderTitle = "selfview: open a packaged document";
 
-// The bytes of the title row that show, without the NULs and blanks around them.
-std::span<const std::uint8_t> title_bytes(std::span<const std::uint8_t> image) {
-  const auto row = image.subspan(image_map::title_row.image_offset(), image_map::title_row.size);
-  const auto shown = [](std::uint8_t b) { return b != 0 && b != ' '; };
-  const auto first = std::find_if(row.begin(), row.end(), shown);
-  const auto last = std::find_if(row.rbegin(), row.rend(), shown).base();
-  return first < last ? std::span(first, last) : std::span<const std::uint8_t>();
-}
-
 // The title, each byte as its glyph, as the text of an HTML element.
 std::string title_of(std::span<const std::uint8_t> image) {
   std::string title;
-  for (const std::uint8_t b : title_bytes(image))
+  for (const std::uint8_t b : web::title_bytes(image))
     append_html_glyph(title, b);
   return title;
-}
-
-// Appends text to out as the contents of a JSON string. "<" is escaped too, so that nothing
-// written can end or open markup in the script element that holds the series.
-void append_json_string(std::string& out, std::string_view text) {
-  constexpr std::string_view kHex = "0123456789abcdef";
-  for (const char c : text) {
-    const auto b = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += c;
-    } else if (b < 0x20 || c == '<') {
-      out += "\\u00";
-      out += kHex[b >> 4];
-      out += kHex[b & 0xF];
-    } else {
-      out += c;
-    }
-  }
-}
-
-// The title, each byte as its glyph, in UTF-8.
-std::string title_text(std::span<const std::uint8_t> image) {
-  std::string title;
-  for (const std::uint8_t b : title_bytes(image))
-    title += cp437::glyph_utf8(b);
-  return title;
-}
-
-// The number of lines of a document image, from its DocumentHeader.
-unsigned line_count(std::span<const std::uint8_t> image) {
-  const std::size_t at = image_map::line_entry_count.image_offset();
-  return static_cast<unsigned>(image[at] | image[at + 1] << 8) - 1;
 }
 
 // The series as the page reads it: a JSON list of its documents in order, each with the name
@@ -106,13 +64,8 @@ std::string series_json(const Series& series) {
   for (const SeriesDocument& document : series) {
     if (out.size() > 1) out += ',';
     const std::vector<std::uint8_t> file = packaged_file(document.image);
-    out += "{\"name\":\"";
-    append_json_string(out, document.path == "-" ? kStdinName : base_name(document.path));
-    out += "\",\"title\":\"";
-    append_json_string(out, title_text(document.image));
-    out += "\",\"size\":" + std::to_string(file.size()) +
-           ",\"lines\":" + std::to_string(line_count(document.image)) + ",\"file\":\"" +
-           web::base64(file) + "\"}";
+    out += web::document_json(document.path == "-" ? kStdinName : base_name(document.path),
+                              document.image, file.size(), web::base64(file));
   }
   return out + "]";
 }
