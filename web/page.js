@@ -259,7 +259,7 @@
     const own = session;
     say('');
     screenBox.hidden = false;
-    picker.hidden = true;
+    picker.hidden = storedSeries.length !== 0;
     fit();
     screenBox.focus();
     const core = await createViewer({page: own});
@@ -345,32 +345,6 @@
     typing.value = '';
   });
 
-  // The reader page: a packaged document chosen or dropped.
-  async function openFile(file) {
-    reading = true;
-    try {
-      open(new Uint8Array(await file.arrayBuffer()));
-    } catch (error) {
-      say(`This file cannot be read: ${error.message}`);
-    } finally {
-      reading = false;
-      settle();
-    }
-  }
-  $('file').addEventListener('change', (event) => {
-    if (event.target.files.length) openFile(event.target.files[0]);
-  });
-  window.addEventListener('dragover', (event) => {
-    event.preventDefault();
-    picker.classList.add('over');
-  });
-  window.addEventListener('dragleave', () => picker.classList.remove('over'));
-  window.addEventListener('drop', (event) => {
-    event.preventDefault();
-    picker.classList.remove('over');
-    if (event.dataTransfer.files.length) openFile(event.dataTransfer.files[0]);
-  });
-
   // For tests and measurements: what the page shows, and when it has settled.
   window.selfview = {
     screen: () => ({video: Array.from(video), cursor, lines}),
@@ -381,11 +355,16 @@
   };
 
   // The two instances start together, so the first frame waits for no more than its own.
-  createViewer({page: null}).then((core) => {
-    keyCore = core;
-    ready = true;
-    settle();
-  });
+  let keyCoreReady = null;
+  function startKeyCore() {
+    keyCoreReady = createViewer({page: null}).then((core) => {
+      keyCore = core;
+      ready = true;
+      settle();
+      return core;
+    });
+  }
+  startKeyCore();
   // The series: its documents listed as buttons, one shown at a time from its start. The
   // address's fragment names the one shown, by its place from 1 (#3) or by its file's name
   // (#NEWS, the first of that name), so a link can point into the series, and the browser's Back
@@ -461,6 +440,295 @@
   window.addEventListener('hashchange', () => {
     const place = placeOf(location.hash);
     if (place >= 0 && place !== shown) show(place);
+  });
+
+  // The reader page: packaged documents and texts chosen or dropped, one by one or in folders
+  // and zip archives, read as `selfview view` reads them and shown as one series. No file is
+  // read before its size is known to lie within the page's limits, so none can exhaust its
+  // memory; a file that shows nothing is listed with the reason, in plain words.
+  const kMaxFileBytes = 16 * 1024 * 1024;  // the input limit of selfview's commands
+  const kMaxArchiveBytes = 64 * 1024 * 1024;  // a zip archive, and all that comes out of it
+  const kHeadBytes = 16;  // enough of a file's start to know its kind
+  const mib = (n) => `${n / (1024 * 1024)} MiB`;
+  $('limits').textContent = `The page reads files of up to ${mib(kMaxFileBytes)}, and zip ` +
+                            `archives of up to ${mib(kMaxArchiveBytes)}.`;
+  const refusedList = $('refused');
+
+  // Files that are neither a packaged document nor a text, known by their first bytes, in the
+  // words that a reader knows them by. (A zip archive is read; a RIFF file says what it holds
+  // at byte 8.)
+  const kKinds = [
+    [[0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a], 'a PNG image'],
+    [[0xff, 0xd8, 0xff], 'a JPEG image'],
+    [[0x47, 0x49, 0x46, 0x38], 'a GIF image'],
+    [[0x25, 0x50, 0x44, 0x46, 0x2d], 'a PDF document'],
+    [[0x1f, 0x8b], 'a gzip-compressed file'],
+    [[0xfd, 0x37, 0x7a, 0x58, 0x5a, 0x00], 'an xz-compressed file'],
+    [[0x28, 0xb5, 0x2f, 0xfd], 'a Zstandard-compressed file'],
+    [[0x37, 0x7a, 0xbc, 0xaf, 0x27, 0x1c], 'a 7-Zip archive'],
+    [[0x52, 0x61, 0x72, 0x21, 0x1a, 0x07], 'a RAR archive'],
+    [[0x7f, 0x45, 0x4c, 0x46], 'a Linux or Unix program'],
+    [[0x00, 0x61, 0x73, 0x6d], 'a WebAssembly module'],
+    [[0x4f, 0x67, 0x67, 0x53], 'an Ogg sound or video file'],
+    [[0x49, 0x44, 0x33], 'an MP3 sound file'],
+    [[0x66, 0x4c, 0x61, 0x43], 'a FLAC sound file'],
+  ];
+  const kRiffKinds = {WEBP: 'a WebP image', WAVE: 'a WAV sound file', 'AVI ': 'an AVI video'};
+  const kZipStarts = [[0x50, 0x4b, 0x03, 0x04], [0x50, 0x4b, 0x05, 0x06]];
+  const startsWith = (bytes, start, at = 0) => start.every((b, i) => bytes[at + i] === b);
+  const ascii = (bytes, from, to) => String.fromCharCode(...bytes.subarray(from, to));
+
+  function kindOf(head) {
+    const known = kKinds.find(([start]) => startsWith(head, start));
+    if (known) return known[1];
+    if (ascii(head, 0, 4) === 'RIFF') return kRiffKinds[ascii(head, 8, 12)] || 'a RIFF sound or video file';
+    return null;
+  }
+
+  // A file to read: its name (with its folders, for one in a folder or an archive), its size,
+  // its first bytes and all of them; or, for one refused before it is read, the reason.
+  const fileSource = (file, name) => ({
+    name: name || file.webkitRelativePath || file.name,
+    size: file.size,
+    head: async (n) => new Uint8Array(await file.slice(0, n).arrayBuffer()),
+    bytes: async () => new Uint8Array(await file.arrayBuffer()),
+  });
+
+  // Inflates a zip entry's deflated data with the browser's own decompressor: at most limit
+  // bytes of it, or all of it when limit is its size, which it must then have exactly.
+  async function inflate(data, size, limit) {
+    const stream = new Blob([data]).stream().pipeThrough(new DecompressionStream('deflate-raw'));
+    const reader = stream.getReader();
+    const out = new Uint8Array(Math.min(size, limit));
+    let at = 0;
+    for (;;) {
+      const {done, value} = await reader.read();
+      if (done) break;
+      const room = out.length - at;
+      if (value.length > room && limit >= size) throw new Error('it holds more than its size says');
+      out.set(value.subarray(0, room), at);
+      at += Math.min(value.length, room);
+      if (at === out.length && limit < size) {
+        reader.cancel();
+        break;
+      }
+    }
+    if (limit >= size && at !== size) throw new Error('it holds less than its size says');
+    return out.subarray(0, at);
+  }
+
+  // The files of a zip archive: its central directory read, each file's bytes found by its
+  // local header and inflated only when asked for. Throws, in plain words, for an archive that
+  // cannot be read; a file in it that cannot is a source with its reason.
+  function zipSources(bytes, archive) {
+    const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
+    const kEndSignature = 0x06054b50;
+    const kEntrySignature = 0x02014b50;
+    const kLocalSignature = 0x04034b50;
+    const kEndSize = 22;
+    const kEntrySize = 46;
+    const kLocalSize = 30;
+    const kMaxComment = 0xffff;
+    const kStored = 0;
+    const kDeflated = 8;
+    const kEncrypted = 1;
+    let end = -1;
+    for (let i = bytes.length - kEndSize; i >= Math.max(0, bytes.length - kEndSize - kMaxComment); --i) {
+      if (view.getUint32(i, true) === kEndSignature) {
+        end = i;
+        break;
+      }
+    }
+    if (end < 0) throw new Error('a damaged zip archive: its list of files is missing');
+    const count = view.getUint16(end + 10, true);
+    let at = view.getUint32(end + 16, true);
+    if (count === 0xffff || at === 0xffffffff) {
+      throw new Error('a zip archive in its large (ZIP64) form, which this page does not read');
+    }
+    const names = new TextDecoder();
+    const sources = [];
+    let total = 0;
+    for (let k = 0; k < count; ++k) {
+      if (at + kEntrySize > bytes.length || view.getUint32(at, true) !== kEntrySignature) {
+        throw new Error('a damaged zip archive: its list of files is cut short');
+      }
+      const flags = view.getUint16(at + 8, true);
+      const method = view.getUint16(at + 10, true);
+      const packed = view.getUint32(at + 20, true);
+      const size = view.getUint32(at + 24, true);
+      const nameLength = view.getUint16(at + 28, true);
+      const local = view.getUint32(at + 42, true);
+      const name = `${archive}/${names.decode(bytes.subarray(at + kEntrySize, at + kEntrySize + nameLength))}`;
+      at += kEntrySize + nameLength + view.getUint16(at + 30, true) + view.getUint16(at + 32, true);
+      if (name.endsWith('/')) continue;  // a folder
+      if (flags & kEncrypted) {
+        sources.push({name, refused: 'an encrypted file in a zip archive'});
+        continue;
+      }
+      if (method !== kStored && method !== kDeflated) {
+        sources.push({name, refused: 'a file packed in a zip archive in a way this page does not read'});
+        continue;
+      }
+      total += size;
+      if (total > kMaxArchiveBytes) {
+        throw new Error(`a zip archive whose files come to more than ${mib(kMaxArchiveBytes)}, ` +
+                        'the most this page reads');
+      }
+      const data = () => {
+        if (local + kLocalSize > bytes.length || view.getUint32(local, true) !== kLocalSignature) {
+          throw new Error('a damaged file in a zip archive');
+        }
+        const from = local + kLocalSize + view.getUint16(local + 26, true) + view.getUint16(local + 28, true);
+        if (from + packed > bytes.length) throw new Error('a damaged file in a zip archive');
+        return bytes.subarray(from, from + packed);
+      };
+      const read = async (limit) => {
+        if (method === kStored) {
+          if (packed !== size) throw new Error('a damaged file in a zip archive');
+          return data().subarray(0, limit);
+        }
+        try {
+          return await inflate(data(), size, limit);
+        } catch (error) {
+          throw new Error(`a damaged file in a zip archive (${error.message})`);
+        }
+      };
+      sources.push({name, size, head: (n) => read(Math.min(n, size)), bytes: () => read(size)});
+    }
+    return sources;
+  }
+
+  // Reads one file with the core, as `selfview view` reads it: its documents, each an entry of
+  // the series with its packaged file, or the reason it shows none.
+  async function coreRead(bytes, name) {
+    const core = await keyCoreReady;
+    let at = 0;
+    try {
+      at = core._malloc(bytes.length);
+      if (!at) throw new Error('the page has no memory left for it');
+      core.HEAPU8.set(bytes, at);
+      const answer = JSON.parse(core.ccall('selfview_read', 'string', ['number', 'number', 'string'],
+                                           [at, bytes.length, name]));
+      (answer.documents || []).forEach((entry, i) => {
+        const file = core._selfview_read_file(i);
+        entry.bytes = core.HEAPU8.slice(file, file + core._selfview_read_file_size(i));
+      });
+      return answer;
+    } catch (error) {
+      // An instance that failed midway is not trusted again: a fresh one answers from now on.
+      at = 0;
+      keyCore = null;
+      startKeyCore();
+      return {refused: `it could not be read: ${error.message}`};
+    } finally {
+      if (at) core._free(at);
+    }
+  }
+
+  // Reads one source into the series, or into the refusals with its reason.
+  async function readSource(source, documents, refusals, inArchive) {
+    const refuse = (reason) => refusals.push(`${source.name}: not shown: ${reason}`);
+    if (source.refused) return refuse(source.refused);
+    if (source.size === 0) return refuse('an empty file');
+    if (source.size > kMaxArchiveBytes) {
+      return refuse(`larger than ${mib(kMaxArchiveBytes)}, the most this page reads`);
+    }
+    try {
+      const head = await source.head(kHeadBytes);
+      if (kZipStarts.some((start) => startsWith(head, start))) {
+        if (inArchive) return refuse('a zip archive inside a zip archive');
+        const inside = zipSources(await source.bytes(), source.name);
+        inside.sort(byName);
+        for (const entry of inside) await readSource(entry, documents, refusals, true);
+        return;
+      }
+      const kind = kindOf(head);
+      if (kind) return refuse(`not a packaged document or a text: ${kind}`);
+      if (source.size > kMaxFileBytes) {
+        return refuse(`larger than ${mib(kMaxFileBytes)}, the most this page reads of a document or a text`);
+      }
+      const answer = await coreRead(await source.bytes(), source.name.replace(/^.*\//, ''));
+      if (answer.refused) return refuse(answer.refused);
+      documents.push(...answer.documents.map((entry) => ({...entry, name: source.name})));
+    } catch (error) {
+      refuse(error.message);
+    }
+  }
+
+  const byName = (a, b) => (a.name < b.name ? -1 : a.name > b.name ? 1 : 0);
+
+  // Reads what the reader chose or dropped, in name order, and shows the series it makes. When
+  // nothing in it can be shown, the document shown before stays.
+  async function readAll(gathering) {
+    reading = true;
+    try {
+      const sources = await gathering;
+      sources.sort(byName);
+      const documents = [];
+      const refusals = [];
+      for (const source of sources) await readSource(source, documents, refusals, false);
+      refusedList.replaceChildren(...refusals.map((text) => {
+        const item = document.createElement('li');
+        item.textContent = text;
+        return item;
+      }));
+      const notShown = refusals.length ? `${plural(refusals.length, 'file')} not shown, listed above.` : '';
+      if (documents.length) {
+        listSeries(documents);
+        history.replaceState(null, '', '#1');
+        show(0);
+        say([message.textContent, notShown].filter(Boolean).join(' '));
+      } else {
+        say(`Nothing here can be shown: ${notShown}`);
+      }
+    } catch (error) {
+      say(`These files cannot be read: ${error.message}`);
+    } finally {
+      reading = false;
+      settle();
+    }
+  }
+
+  // The files inside a dropped folder, every level of it.
+  async function entrySources(entry, sources) {
+    if (entry.isFile) {
+      const file = await new Promise((resolve, reject) => entry.file(resolve, reject));
+      sources.push(fileSource(file, entry.fullPath.replace(/^\//, '')));
+    } else if (entry.isDirectory) {
+      const folder = entry.createReader();
+      for (;;) {
+        const batch = await new Promise((resolve, reject) => folder.readEntries(resolve, reject));
+        if (!batch.length) break;
+        for (const inner of batch) await entrySources(inner, sources);
+      }
+    }
+  }
+
+  for (const input of [$('file'), $('folder')]) {
+    input.addEventListener('change', () => {
+      if (input.files.length) readAll(Promise.resolve([...input.files].map((file) => fileSource(file))));
+      input.value = '';
+    });
+  }
+  window.addEventListener('dragover', (event) => {
+    event.preventDefault();
+    picker.classList.add('over');
+  });
+  window.addEventListener('dragleave', () => picker.classList.remove('over'));
+  window.addEventListener('drop', (event) => {
+    event.preventDefault();
+    picker.classList.remove('over');
+    // The entries are taken while the event lasts; their files are read after it.
+    const entries = [...event.dataTransfer.items].map((item) => item.webkitGetAsEntry && item.webkitGetAsEntry());
+    if (entries.length && entries.every(Boolean)) {
+      readAll((async () => {
+        const sources = [];
+        for (const entry of entries) await entrySources(entry, sources);
+        return sources;
+      })());
+    } else if (event.dataTransfer.files.length) {
+      readAll(Promise.resolve([...event.dataTransfer.files].map((file) => fileSource(file))));
+    }
   });
 
   if (storedSeries.length) {

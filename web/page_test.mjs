@@ -8,6 +8,7 @@
 import {execFileSync} from 'node:child_process';
 import {existsSync, mkdirSync, readdirSync, readFileSync, rmSync, writeFileSync} from 'node:fs';
 import {join, resolve} from 'node:path';
+import {deflateRawSync} from 'node:zlib';
 import assert from 'node:assert/strict';
 import {after, before, describe, test} from 'node:test';
 
@@ -343,35 +344,170 @@ describe('a page of a series', {timeout: 60000}, () => {
   });
 });
 
+// A zip archive of the named files, each deflated (or stored when `stored`), as zip tools write
+// one: local headers, the data, the central directory and its end record.
+function zipOf(files, stored = new Set()) {
+  const crcTable = Array.from({length: 256}, (_, n) => {
+    let c = n;
+    for (let k = 0; k < 8; ++k) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
+    return c >>> 0;
+  });
+  const crc32 = (bytes) => {
+    let c = 0xffffffff;
+    for (const b of bytes) c = crcTable[(c ^ b) & 0xff] ^ (c >>> 8);
+    return (c ^ 0xffffffff) >>> 0;
+  };
+  const locals = [];
+  const entries = [];
+  let offset = 0;
+  for (const [name, bytes] of Object.entries(files)) {
+    const method = stored.has(name) ? 0 : 8;
+    const data = method ? deflateRawSync(bytes) : bytes;
+    const fileName = Buffer.from(name);
+    const local = Buffer.alloc(30);
+    local.writeUInt32LE(0x04034b50, 0);
+    local.writeUInt16LE(20, 4);
+    local.writeUInt16LE(method, 8);
+    local.writeUInt32LE(crc32(bytes), 14);
+    local.writeUInt32LE(data.length, 18);
+    local.writeUInt32LE(bytes.length, 22);
+    local.writeUInt16LE(fileName.length, 26);
+    const entry = Buffer.alloc(46);
+    entry.writeUInt32LE(0x02014b50, 0);
+    entry.writeUInt16LE(20, 4);
+    entry.writeUInt16LE(20, 6);
+    local.copy(entry, 8, 6, 30);  // flags, method, time, date, crc, sizes, name length
+    entry.writeUInt32LE(offset, 42);
+    locals.push(local, fileName, data);
+    entries.push(entry, fileName);
+    offset += local.length + fileName.length + data.length;
+  }
+  const directory = Buffer.concat(entries);
+  const end = Buffer.alloc(22);
+  end.writeUInt32LE(0x06054b50, 0);
+  end.writeUInt16LE(Object.keys(files).length, 8);
+  end.writeUInt16LE(Object.keys(files).length, 10);
+  end.writeUInt32LE(directory.length, 12);
+  end.writeUInt32LE(offset, 16);
+  return Buffer.concat([...locals, directory, end]);
+}
+
 describe('the reader page', {timeout: 60000}, () => {
   const reader = join(work, 'reader.html');
   run(['html', '-o', reader]);
+  const welcomeExe = join(work, 'welcome.EXE');
+  run(['pack', welcome, '-o', welcomeExe]);
+  const png = Buffer.concat([Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]),
+                             Buffer.alloc(200, 7)]);
+  const cells = (file, keys = '') =>
+    run(['view', file, '--keys', keys, '--dump=cells'], cliFolder).toString();
+  const state = (page) => page.evaluate(() => ({
+    listed: [...document.querySelectorAll('#series-list .about')].map((about) => about.textContent.split(',')[0]),
+    refused: [...document.querySelectorAll('#refused li')].map((item) => item.textContent),
+    message: document.getElementById('message').textContent,
+  }));
+  const shownScreen = async (page) => describe_(await page.evaluate(() => window.selfview.screen()));
+  const choose = async (page, i) => {
+    await page.click(`#series-list li:nth-child(${i}) button`);
+    await settled(page);
+  };
 
-  test('shows a packaged document chosen with its picker', async () => {
+  test('shows packaged documents and a text chosen together as a series in name order', async () => {
     const page = await open(reader);
     try {
-      const input = await page.$('#file');
-      await input.uploadFile(marksExe);
+      await (await page.$('#file')).uploadFile(welcomeExe, marks, marksExe);
       await settled(page);
-      assert.equal(await screenAfter(page, 'PgDn F1'),
-                   run(['view', marksExe, '--keys', 'PgDn F1', '--dump=cells']).toString());
+      assert.deepEqual(await state(page), {listed: ['marks.EXE', 'marks.txt', 'welcome.EXE'], refused: [],
+                                           message: 'Document 1 of 3: Marks <& "quotes">'});
+      assert.equal(await screenAfter(page, 'PgDn F1'), cells(marksExe, 'PgDn F1'));
+      await choose(page, 2);
+      assert.equal(await shownScreen(page), cells(marks));
+      await choose(page, 3);
+      assert.equal(await shownScreen(page), cells(welcomeExe));
+      assert.deepEqual(page.errors, []);
     } finally {
       await page.close();
     }
   });
 
-  test('refuses a file that is not a packaged document, and says why', async () => {
+  test('reads every document and text of a folder, in name order', async () => {
+    const folder = join(work, 'folder');
+    mkdirSync(join(folder, 'inner'), {recursive: true});
+    writeFileSync(join(folder, 'b.txt'), readFileSync(marks));
+    writeFileSync(join(folder, 'a.EXE'), readFileSync(marksExe));
+    writeFileSync(join(folder, 'inner', 'c.txt'), readFileSync(welcome));
+    writeFileSync(join(folder, 'picture.png'), png);
     const page = await open(reader);
     try {
-      const input = await page.$('#file');
-      await input.uploadFile(marks);
+      await (await page.$('#folder')).uploadFile(folder);
       await settled(page);
-      const shown = await page.evaluate(() => [document.getElementById('message').textContent,
-                                               document.getElementById('picker').hidden]);
-      assert.deepEqual(shown, ['This file cannot be shown: it is not a sound packaged document: ' +
-                               'e_magic (file offset 0x00) is 0x317E, not "MZ": this is not a ' +
-                               'DOS executable; selfview pack makes one of a text, and ' +
-                               'selfview html a page that shows it.', false]);
+      assert.deepEqual(await state(page), {
+        listed: ['folder/a.EXE', 'folder/b.txt', 'folder/inner/c.txt'],
+        refused: ['folder/picture.png: not shown: not a packaged document or a text: a PNG image'],
+        message: 'Document 1 of 3: Marks <& "quotes"> 1 file not shown, listed above.',
+      });
+      await choose(page, 3);
+      assert.equal(await shownScreen(page), cells(join(folder, 'inner', 'c.txt')));
+    } finally {
+      await page.close();
+    }
+  });
+
+  test('reads the documents and texts of a zip archive and names what else it holds', async () => {
+    const archive = join(work, 'archive.zip');
+    writeFileSync(archive, zipOf({'docs/marks.EXE': readFileSync(marksExe), 'docs/marks.txt': readFileSync(marks),
+                                  'docs/photo.png': png, 'docs/': Buffer.alloc(0)},
+                                 new Set(['docs/marks.EXE'])));
+    const page = await open(reader);
+    try {
+      await (await page.$('#file')).uploadFile(archive);
+      await settled(page);
+      assert.deepEqual(await state(page), {
+        listed: ['archive.zip/docs/marks.EXE', 'archive.zip/docs/marks.txt'],
+        refused: ['archive.zip/docs/photo.png: not shown: not a packaged document or a text: a PNG image'],
+        message: 'Document 1 of 2: Marks <& "quotes"> 1 file not shown, listed above.',
+      });
+      assert.equal(await shownScreen(page), cells(marksExe));
+      await choose(page, 2);
+      assert.equal(await shownScreen(page), cells(marks));
+    } finally {
+      await page.close();
+    }
+  });
+
+  test('says in plain words why each other file shows nothing, and stays usable', async () => {
+    const odd = join(work, 'odd');
+    mkdirSync(odd, {recursive: true});
+    const files = {
+      'empty.txt': Buffer.alloc(0),
+      'photo.png': Buffer.concat([png, Buffer.alloc(3 << 20, 1)]),
+      'huge.txt': Buffer.alloc(20 << 20, 0x61),
+      'latin1.txt': Buffer.from('caf\xe9\n', 'latin1'),
+      'binary.dat': Buffer.from([1, 2, 0, 3]),
+      'program.exe': readFileSync(marksExe).subarray(0, 64),
+      'damaged.EXE': readFileSync(marksExe).subarray(0, -1),
+    };
+    for (const [name, bytes] of Object.entries(files)) writeFileSync(join(odd, name), bytes);
+    const page = await open(reader);
+    try {
+      await (await page.$('#file')).uploadFile(...Object.keys(files).map((name) => join(odd, name)));
+      await settled(page, 20000);
+      const {refused, message, listed} = await state(page);
+      assert.deepEqual(refused, [
+        'binary.dat: not shown: not a packaged document or a text: a binary file (it holds NUL bytes)',
+        'damaged.EXE: not shown: a damaged packaged document (selfview check names what is wrong)',
+        'empty.txt: not shown: an empty file',
+        'huge.txt: not shown: larger than 16 MiB, the most this page reads of a document or a text',
+        'latin1.txt: not shown: a text that cannot be shown: line 1, column 4: invalid UTF-8: the ' +
+          'UTF-8 character that starts with byte 0xE9 is cut short',
+        'photo.png: not shown: not a packaged document or a text: a PNG image',
+        'program.exe: not shown: not a packaged document or a text: an MS-DOS or Windows program',
+      ]);
+      assert.deepEqual([listed, message], [[], 'Nothing here can be shown: 7 files not shown, listed above.']);
+      await (await page.$('#file')).uploadFile(marksExe);
+      await settled(page);
+      assert.equal(await screenAfter(page, 'PgDn'), cells(marksExe, 'PgDn'));
+      assert.deepEqual(page.errors, []);
     } finally {
       await page.close();
     }

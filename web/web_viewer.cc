@@ -12,9 +12,11 @@
 
 #include <emscripten.h>
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <optional>
@@ -28,9 +30,12 @@
 #include "console/screen_console.h"
 #include "core/viewer.h"
 #include "image/cp437.h"
+#include "image/document_image.h"
 #include "image/packaged_file.h"
 #include "image/program_segment.h"
+#include "image/text_import.h"
 #include "viewer/viewer_loop.h"
+#include "web/series_json.h"
 
 namespace {
 
@@ -193,4 +198,107 @@ extern "C" EMSCRIPTEN_KEEPALIVE int selfview_key(const char* name) {
 extern "C" EMSCRIPTEN_KEEPALIVE int selfview_glyph_key(char32_t c) {
   const auto key = selfview::keyboard::key_for_glyph(c);
   return key ? to_number(*key) : kNoKey;
+}
+
+namespace selfview::web {
+namespace {
+
+// Byte order marks of UTF-16 and UTF-32, whose texts hold NUL bytes.
+bool starts_wide(std::span<const std::uint8_t> bytes) {
+  const auto starts = [&](std::initializer_list<std::uint8_t> mark) {
+    return bytes.size() >= mark.size() && std::equal(mark.begin(), mark.end(), bytes.begin());
+  };
+  return starts({0xFF, 0xFE}) || starts({0xFE, 0xFF}) || starts({0x00, 0x00, 0xFE, 0xFF});
+}
+
+// The first sentence of an import's message: the rest advises options of the command line.
+std::string_view first_sentence(std::string_view message) {
+  return message.substr(0, message.find(';'));
+}
+
+/// What the reader page opened from one file: the packaged file of each of its documents, and
+/// the answer that selfview_read gives, kept until the next read.
+struct ReadFile {
+  std::vector<std::vector<std::uint8_t>> files;
+  std::string answer;
+};
+
+ReadFile refused(std::string_view reason) {
+  ReadFile read;
+  read.answer = "{\"refused\":\"";
+  append_json_string(read.answer, reason);
+  read.answer += "\"}";
+  return read;
+}
+
+// The documents of one file, as `selfview view` reads it: a packaged document, checked, or a
+// text (UTF-8, or UTF-16 or UTF-32 with a byte order mark) cut into parts as pack --split cuts
+// it, titled with its name. The reasons for refusing a file are said in plain words, for a
+// reader who never met a file header.
+ReadFile read_file(std::span<const std::uint8_t> bytes, std::string_view name) {
+  std::vector<std::vector<std::uint8_t>> images;
+  switch (file_kind(bytes)) {
+    case FileKind::packaged_document: {
+      if (validate_packaged_file(bytes))
+        return refused("a damaged packaged document (selfview check names what is wrong)");
+      const auto image = image_of(bytes);
+      images.emplace_back(image.begin(), image.end());
+      break;
+    }
+    case FileKind::dos_program:
+      return refused("not a packaged document or a text: an MS-DOS or Windows program");
+    case FileKind::text: {
+      if (!starts_wide(bytes) && std::find(bytes.begin(), bytes.end(), 0) != bytes.end())
+        return refused("not a packaged document or a text: a binary file (it holds NUL bytes)");
+      ImportOptions options;
+      options.whole = true;
+      const ImportResult text = import_text(bytes, options);
+      if (!text.errors.empty()) {
+        const ImportError& e = text.errors.front();
+        return refused("a text that cannot be shown: line " + std::to_string(e.line) + ", column " +
+                       std::to_string(e.column) + ": " + std::string(first_sentence(e.message)));
+      }
+      const TextCut cut = cut_into_parts(text.text);
+      if (cut.oversized_line) {
+        return refused("a text whose line " + std::to_string(*cut.oversized_line + 1) +
+                       " alone is too large for a packaged document");
+      }
+      images = part_images(text.text, cut, name_to_cp437(name, kTitleRowSize), blank_code_region());
+      break;
+    }
+  }
+  ReadFile read;
+  read.answer = "{\"documents\":[";
+  for (const auto& image : images) {
+    read.files.push_back(packaged_file(image));
+    if (read.files.size() > 1) read.answer += ',';
+    read.answer += document_json(name, image, read.files.back().size());
+  }
+  read.answer += "]}";
+  return read;
+}
+
+ReadFile last_read;
+
+}  // namespace
+}  // namespace selfview::web
+
+/// Reads one file that the reader page was given, named name (UTF-8): a packaged document or a
+/// text, as `selfview view` reads them. Returns JSON: {"documents":[ENTRY...]}, an entry of the
+/// series for each document (web/series_json.h), whose packaged files selfview_read_file gives,
+/// or {"refused":"REASON"}. What it returns stays valid until the next call.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* selfview_read(const std::uint8_t* file,
+                                                          std::size_t size, const char* name) {
+  using namespace selfview::web;
+  last_read = {};  // the last file's documents are freed before this one's are made
+  last_read = read_file({file, size}, name);
+  return last_read.answer.c_str();
+}
+
+/// The packaged file of document i of the last read, and its size.
+extern "C" EMSCRIPTEN_KEEPALIVE const std::uint8_t* selfview_read_file(std::size_t i) {
+  return selfview::web::last_read.files.at(i).data();
+}
+extern "C" EMSCRIPTEN_KEEPALIVE std::size_t selfview_read_file_size(std::size_t i) {
+  return selfview::web::last_read.files.at(i).size();
 }
