@@ -10,7 +10,10 @@
 #include <vector>
 
 #include "cli/pack.h"
+#include "cli/view.h"
 #include "console/temporary_folder.h"
+#include "image/image_map.h"
+#include "image/packaged_file.h"
 #include "web/base64.h"
 #include "web/page_template.h"
 
@@ -141,6 +144,31 @@ TEST_F(HtmlCommand, PutsTheTitleAndTheSeriesIntoThePage) {
                  "selfview: open a packaged document");
   reader.erase(reader.find(web::kDocumentMark), web::kDocumentMark.size());
   EXPECT_EQ(read(path("reader.html")), reader);
+}
+
+// A document that came with text in its prompts' fields (".bashrc" as the T prompt's file name,
+// which Enter would write the text to) is shown, by view and on the page, with them empty, and
+// both commands say so.
+TEST_F(HtmlCommand, ViewAndTheDocumentsPageClearAFileNameThatCameFilledIn) {
+  ASSERT_EQ(run(run_pack, {path("notes.txt")}).code, 0);
+  std::string filled = read(path("notes.EXE"));
+  filled.replace(mz::kHeaderSize + image_map::file_name_field.image_offset() + 1, 7, ".bashrc");
+  std::ofstream(path("filled.EXE"), std::ios::binary) << filled;
+  const std::string warning = path("filled.EXE") +
+                              ": warning: the document came with text already typed into its "
+                              "prompts (at T, a file name that Enter would write the text to); "
+                              "it is shown with them empty\n";
+
+  const Run shown = run(run_view, {path("filled.EXE"), "--keys", "T", "--dump"});
+  EXPECT_EQ(shown.code, 0);
+  EXPECT_EQ(shown.out, run(run_view, {path("notes.EXE"), "--keys", "T", "--dump"}).out);
+  EXPECT_EQ(shown.err, warning);
+
+  if (!web::page_template()) GTEST_SKIP() << web::page_missing();
+  const Run page = run(run_html, {path("filled.EXE")});
+  EXPECT_EQ(page.code, 0);
+  EXPECT_EQ(page.err, warning);
+  EXPECT_NE(read(path("filled.html")).find(base64(read(path("notes.EXE")))), std::string::npos);
 }
 
 }  // namespace

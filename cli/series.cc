@@ -4,8 +4,10 @@
 #include <ostream>
 
 #include "cli/load_document.h"
+#include "image/document_image.h"
 #include "image/key_codes.h"
 #include "image/screen_layout.h"
+#include "posix/quoted_name.h"
 
 namespace selfview::cli {
 namespace {
@@ -49,6 +51,10 @@ std::optional<Series> load_series(std::span<const std::string_view> paths,
       continue;
     }
     const std::string name = path == "-" ? std::string(kStdinName) : path;
+    // Text already in the prompts' fields would stand at the prompt, ready to be taken.
+    if (document.packaged && clear_input_fields(document.images.front())) {
+      err << quoted_name(name) << ": warning: " << kPrefilledFields << "\n";
+    }
     const std::size_t n = document.images.size();
     for (std::size_t k = 0; k < n; ++k) {
       std::string shown =

@@ -30,9 +30,16 @@ struct SeriesDocument {
 
 using Series = std::vector<SeriesDocument>;
 
+/// What view and html say of a document that came with text in its prompts' fields.
+inline constexpr std::string_view kPrefilledFields =
+    "the document came with text already typed into its prompts (at T, a file name that Enter "
+    "would write the text to); it is shown with them empty";
+
 /// Reads the files in order: a packaged document as load_document reads it, a text as pack
 /// --split reads it, one document per part. Every error of every file goes to err; nothing comes
-/// back when there is any. --title (one document only, checked by the caller) titles the text.
+/// back when there is any. A packaged document's prompts start empty whatever it holds there
+/// (clear_input_fields), with a warning on err when they did not. --title (one document only,
+/// checked by the caller) titles the text.
 std::optional<Series> load_series(std::span<const std::string_view> paths,
                                   const Arguments& arguments, const TextArguments& text,
                                   std::istream& in, std::ostream& err);

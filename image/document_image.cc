@@ -426,4 +426,17 @@ std::vector<std::vector<std::uint8_t>> part_images(
   return images;
 }
 
+bool clear_input_fields(std::span<std::uint8_t> image) {
+  bool held = false;
+  for (const image_map::Region& field :
+       {image_map::file_name_field, image_map::search_field, image_map::line_number_field}) {
+    // The maximum-length byte first, the terminator last: the content lies between them.
+    const auto content = image.subspan(field.image_offset() + 1u, field.size - 2u);
+    held =
+        held || std::any_of(content.begin(), content.end(), [](std::uint8_t b) { return b != 0; });
+    std::fill(content.begin(), content.end(), std::uint8_t{0});
+  }
+  return held;
+}
+
 }  // namespace selfview

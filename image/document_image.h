@@ -134,4 +134,11 @@ bool carries_banner(std::span<const std::uint8_t> image);
 /// no 8086 viewer (the viewer core never runs the code region).
 std::span<const std::uint8_t, kCodeRegionSize> blank_code_region();
 
+/// Empties the content of the three input fields (file_name_field, search_field,
+/// line_number_field), which every document starts with as zero bytes. A document that came
+/// with text there would show it at its prompt, ready to be taken: at T, a file name that Enter
+/// writes the text to. The maximum lengths and terminators are left as they are. Returns
+/// whether any content byte was not zero. The image holds at least the fixed part.
+bool clear_input_fields(std::span<std::uint8_t> image);
+
 }  // namespace selfview

@@ -237,6 +237,11 @@
       window.print();
     }
 
+    // Something the reader should know of the document shown, said above the screen.
+    notice(text) {
+      if (this === session) say(text);
+    }
+
     refuse(reason) {
       this.finished = true;
       say(`This file cannot be shown: it is ${reason}.`);

@@ -512,4 +512,28 @@ describe('the reader page', {timeout: 60000}, () => {
       await page.close();
     }
   });
+
+  test('shows a document that came with a file name in its T prompt with it empty, and says so',
+       async () => {
+    // ".bashrc" in the content of file_name_field, which every document starts with empty.
+    const kFileNameContent = 0x09F8;  // its image offset; the image follows the MZ header
+    const bytes = readFileSync(marksExe);
+    const kParagraph = 16;
+    bytes.write('.bashrc', bytes.readUInt16LE(8) * kParagraph + kFileNameContent, 'latin1');
+    const prefilled = join(work, 'prefilled.EXE');
+    writeFileSync(prefilled, bytes);
+    const page = await open(reader);
+    try {
+      const input = await page.$('#file');
+      await input.uploadFile(prefilled);
+      await settled(page);
+      assert.equal(await page.evaluate(() => document.getElementById('message').textContent),
+                   'This document came with text already typed into its prompts (at T, a file ' +
+                   'name that Enter would write the text to); it is shown with them empty.');
+      assert.equal(await screenAfter(page, 'T'),
+                   run(['view', prefilled, '--keys', 'T', '--dump=cells']).toString());
+    } finally {
+      await page.close();
+    }
+  });
 });

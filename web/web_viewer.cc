@@ -59,6 +59,7 @@ EM_JS(void, page_print, (const std::uint8_t* bytes, std::size_t size), {
   Module.page.print(HEAPU8.slice(bytes, bytes + size));
 });
 EM_JS(void, page_refuse, (const char* message), { Module.page.refuse(UTF8ToString(message)); });
+EM_JS(void, page_notice, (const char* message), { Module.page.notice(UTF8ToString(message)); });
 EM_JS(void, page_ended, (), { Module.page.ended(); });
 // clang-format on
 
@@ -166,7 +167,8 @@ class PageDosServices : public DosServices {
 }  // namespace selfview::web
 
 /// Runs the viewer on a packaged file until Esc, then tells the page it has ended. A file that
-/// is not a sound packaged document is refused with the sentence that says why.
+/// is not a sound packaged document is refused with the sentence that says why; one whose
+/// prompts came with text is shown with them empty, and the page says so.
 extern "C" EMSCRIPTEN_KEEPALIVE void selfview_run(const std::uint8_t* file, std::size_t size) {
   using namespace selfview;
   const std::span<const std::uint8_t> bytes(file, size);
@@ -176,8 +178,16 @@ extern "C" EMSCRIPTEN_KEEPALIVE void selfview_run(const std::uint8_t* file, std:
                     .c_str());
     return;
   }
+  const auto shown = image_of(bytes);
+  std::vector<std::uint8_t> image(shown.begin(), shown.end());
+  // Text already in the prompts' fields would stand at the prompt, ready to be taken.
+  if (clear_input_fields(image)) {
+    page_notice(
+        "This document came with text already typed into its prompts (at T, a file name that "
+        "Enter would write the text to); it is shown with them empty.");
+  }
   const auto segment = std::make_unique<ProgramSegment>();
-  segment->load_image(image_of(bytes));
+  segment->load_image(image);
   web::PageConsole console;
   web::PageDosServices dos(console);
   Viewer viewer{*segment, console, dos};
