@@ -46,6 +46,16 @@ constexpr LineDrawing kLineDrawings[] = {
     {'}', 'f', "\x9C"},              // pound sterling
 };
 
+// The C1 control bytes: an 8-bit charset such as KOI8-R puts glyphs there, but a terminal that
+// obeys 8-bit controls runs them (0x9B is CSI), so a glyph is never sent as one.
+constexpr unsigned char kFirstC1 = 0x80;
+constexpr unsigned char kLastC1 = 0x9F;
+
+bool is_c1(const char* bytes, std::size_t n) {
+  const auto b = static_cast<unsigned char>(bytes[0]);
+  return n == 1 && b >= kFirstC1 && b <= kLastC1;
+}
+
 }  // namespace
 
 std::array<Glyph, 256> glyph_table(std::string_view pairs, bool alternate_charset) {
@@ -56,7 +66,7 @@ std::array<Glyph, 256> glyph_table(std::string_view pairs, bool alternate_charse
     char bytes[MB_LEN_MAX];
     std::mbstate_t state{};
     if (const std::size_t n = std::wcrtomb(bytes, wide, &state);
-        n != static_cast<std::size_t>(-1)) {
+        n != static_cast<std::size_t>(-1) && !is_c1(bytes, n)) {
       table[byte].bytes.assign(bytes, n);
       continue;
     }

@@ -14,10 +14,11 @@ for g in "${groups[@]}"; do
       packages+=(cmake ninja-build g++ nasm libncurses-dev libansilove-dev) ;;
     test) # GoogleTest; the emulator that runs the 8086 viewer; tmux for the terminal tests;
       # the source format; dpkg-buildflags, whose flags one test build uses; libpng, which
-      # decodes the pictures in their test; and what the install test renders the man page
-      # and runs the bash completion with
+      # decodes the pictures in their test; what the install test renders the man page and
+      # runs the bash completion with; and the locale sources that an 8-bit locale (KOI8-R) is
+      # compiled from for the glyph test
       packages+=(libgtest-dev libgmock-dev libx86emu-dev tmux clang-format dpkg-dev libpng-dev
-                 man-db groff-base bash-completion) ;;
+                 man-db groff-base bash-completion locales) ;;
     bench) # Google Benchmark, and callgrind's instruction counts
       packages+=(libbenchmark-dev valgrind) ;;
     fuzz) # libFuzzer, and llvm-profdata and llvm-cov for the corpora's coverage
