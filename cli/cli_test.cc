@@ -540,6 +540,22 @@ TEST_F(CliTest, AnInputPipeIsReadFromItsWriterAndGivenUpOnWithoutOne) {
   EXPECT_EQ(files(), std::vector<std::string>{"pipe"});
 }
 
+// A name that holds control bytes could move the terminal's cursor or fake a line of its own:
+// every message quotes it as a shell would read it back.
+TEST_F(CliTest, NamesWithControlBytesAreQuotedInMessages) {
+  const std::string odd = path("a\nb\x1B[2J.txt");
+  const Run missing = run(run_pack, {odd});
+  EXPECT_EQ(missing.code, kExitError);
+  EXPECT_EQ(missing.err, "'" + path("a") +
+                             "'$'\\n''b'$'\\033''[2J.txt': error: cannot read: No "
+                             "such file or directory\n");
+  write("in.txt", "x\n");
+  const Run unwritable = run(run_pack, {path("in.txt"), "-o", path("no\rdir/x.EXE")});
+  EXPECT_EQ(unwritable.err, "'" + path("no") +
+                                "'$'\\r''dir/x.EXE': error: cannot write: cannot "
+                                "open the folder it is in: No such file or directory\n");
+}
+
 // Any name that the file system takes works as an output: the temporary name is shortened.
 TEST_F(CliTest, AnOutputNameAsLongAsTheFileSystemTakesWorks) {
   write("in.txt", "x\n");
