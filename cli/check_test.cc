@@ -8,10 +8,10 @@
 #include <sstream>
 #include <string>
 
-#include "console/temporary_folder.h"
 #include "dos/code_region.h"
 #include "image/document_image.h"
 #include "image/packaged_file.h"
+#include "posix/temporary_folder.h"
 
 namespace selfview::cli {
 namespace {

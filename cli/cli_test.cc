@@ -24,9 +24,9 @@
 #include "cli/pack.h"
 #include "cli/unpack.h"
 #include "cli/view.h"
-#include "console/temporary_folder.h"
 #include "dos/code_region.h"
 #include "image/packaged_file.h"
+#include "posix/temporary_folder.h"
 
 namespace selfview::cli {
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "console/temporary_folder.h"
+#include "posix/temporary_folder.h"
 
 // The test program stands in for the C library's fsync and renameat: each is recorded, with the
 // paths it concerns, while a test listens, and then done by the library's own. So a test can see

@@ -11,7 +11,7 @@
 
 #include "cli/pack.h"
 #include "cli/view.h"
-#include "console/temporary_folder.h"
+#include "posix/temporary_folder.h"
 #include "image/image_map.h"
 #include "image/packaged_file.h"
 #include "web/base64.h"

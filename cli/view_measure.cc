@@ -43,9 +43,9 @@
 #include <vector>
 
 #include "bench/bench_document.h"
-#include "console/terminal_colours.h"
 #include "image/cp437.h"
 #include "image/text_bytes.h"
+#include "terminal/terminal_colours.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "cli/pack.h"
-#include "console/screen_png.h"
-#include "console/temporary_folder.h"
+#include "picture/screen_png.h"
+#include "posix/temporary_folder.h"
 
 namespace selfview::cli {
 namespace {

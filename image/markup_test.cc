@@ -17,7 +17,7 @@ namespace {
 using enum MarkupKind;
 
 // What one reading takes and shows at the start of the bytes; the page-level cases, read by the
-// drawer, this grammar and the 8086 viewer alike, are in screen/markup_test.cc.
+// drawer, this grammar and the 8086 viewer alike, are in viewer/markup_screen_test.cc.
 TEST(ClassifyMarkup, ReadsEachFormAtTheStartOfTheBytes) {
   struct Case {
     std::string_view bytes;

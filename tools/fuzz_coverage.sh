@@ -45,7 +45,7 @@ llvm-profdata merge -sparse "$profiles"/*.profraw -o "$profiles/merged.profdata"
 
 sources=()
 for file in image/*.cc image/*.h core/*.h screen/*.cc prompt/*.cc viewer/*.cc console/keyboard.cc \
-  console/terminal_keys.cc console/memory_console.cc console/bios_screen.cc \
+  terminal/terminal_keys.cc console/memory_console.cc console/bios_screen.cc \
   console/memory_dos_services.cc cli/check.cc; do
   [[ "$file" == *_test.cc ]] || sources+=("$file")
 done

@@ -1,11 +1,11 @@
-#include "console/screen_png.h"
+#include "picture/screen_png.h"
 
 #if SELFVIEW_HAVE_ANSILOVE
 #include <ansilove.h>
 #include <dlfcn.h>
 #include <sys/mman.h>
 
-#include "console/terminal_colours.h"
+#include "image/attribute.h"
 #endif
 
 namespace selfview {

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "console/terminal_renderer.h"
+#include "terminal/terminal_renderer.h"
 
 namespace selfview {
 

@@ -1,4 +1,4 @@
-#include "console/terminal_console.h"
+#include "terminal/terminal_console.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -21,12 +21,12 @@
 #include <vector>
 
 #include "console/keyboard.h"
-#include "console/terminal_colours.h"
-#include "console/terminal_glyphs.h"
-#include "console/terminal_keys.h"
-#include "console/terminal_renderer.h"
-#include "console/terminfo.h"
 #include "posix/ending.h"
+#include "terminal/terminal_colours.h"
+#include "terminal/terminal_glyphs.h"
+#include "terminal/terminal_keys.h"
+#include "terminal/terminal_renderer.h"
+#include "terminal/terminfo.h"
 
 namespace selfview {
 namespace {

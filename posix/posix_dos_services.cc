@@ -1,4 +1,4 @@
-#include "console/posix_dos_services.h"
+#include "posix/posix_dos_services.h"
 
 #include <fcntl.h>
 #include <poll.h>

@@ -1,4 +1,4 @@
-#include "console/terminal_renderer.h"
+#include "terminal/terminal_renderer.h"
 
 #include <gtest/gtest.h>
 
@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "console/terminal_colours.h"
-#include "console/terminfo.h"
 #include "image/cp437.h"
+#include "terminal/terminal_colours.h"
+#include "terminal/terminfo.h"
 
 namespace selfview {
 namespace {

@@ -1,4 +1,4 @@
-#include "console/screen_html.h"
+#include "picture/screen_html.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "console/terminal_glyphs.h"
+#include "terminal/terminal_glyphs.h"
 
 #include <climits>
 #include <cwchar>

@@ -6,28 +6,9 @@
 #include <string>
 
 #include "console/bios_screen.h"
+#include "image/attribute.h"
 
 namespace selfview {
-
-/// The parts of a PC text attribute: foreground bits 0 to 3 (bit 3 bright), background bits 4 to
-/// 6, bit 7 blink.
-struct PcColours {
-  int foreground;  ///< 0 to 15, PC order: black, blue, green, cyan, red, magenta, brown, grey
-  int background;  ///< 0 to 7, PC order
-  bool blink;
-};
-
-PcColours pc_colours(std::uint8_t attribute);
-
-/// Bit 7 of an attribute: blink on an adapter set as a PC starts (the viewer never changes that
-/// setting), a bright background on one set otherwise.
-inline constexpr std::uint8_t kBlinkBit = 0x80;
-
-/// The attribute as a still picture of the screen shows it: a picture is one moment, so a
-/// blinking cell shows as it does while visible, its foreground on the background of bits 4 to 6.
-constexpr std::uint8_t still_attribute(std::uint8_t attribute) {
-  return static_cast<std::uint8_t>(attribute & ~kBlinkBit);
-}
 
 /// The terminal's colour number (0 to 7, ANSI order: black, red, green, yellow, blue, magenta,
 /// cyan, white) of PC colour pc, 0 to 7. The two orders swap the red and blue bits.

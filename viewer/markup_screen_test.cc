@@ -1,9 +1,8 @@
 // The markup cases read by the C++ drawer and by the markup grammar that import, check and the
 // bookmark scan use; dos/markup_test.cc reads them with the 8086 viewer.
-#include "image/markup.h"
-
 #include <gtest/gtest.h>
 
+#include "image/markup.h"
 #include "screen/draw.h"
 #include "screen/markup_cases.h"
 #include "viewer/test_viewer.h"

@@ -1,20 +1,11 @@
-#include "console/terminal_colours.h"
+#include "terminal/terminal_colours.h"
 
 #include "image/cp437.h"
 
 namespace selfview {
 namespace {
-constexpr std::uint8_t kForegroundMask = 0x0F;
-constexpr std::uint8_t kBright = 0x08;
-constexpr int kBackgroundShift = 4;
-constexpr std::uint8_t kBackgroundMask = 0x07;
 constexpr const char* kReset = "\x1b[0m";
 }  // namespace
-
-PcColours pc_colours(std::uint8_t attribute) {
-  return {attribute & kForegroundMask, (attribute >> kBackgroundShift) & kBackgroundMask,
-          (attribute & kBlinkBit) != 0};
-}
 
 int ansi_colour(int pc) {
   return (pc & 0b010) | ((pc & 0b001) << 2) | ((pc & 0b100) >> 2);

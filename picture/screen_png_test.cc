@@ -1,9 +1,9 @@
-#include "console/screen_png.h"
+#include "picture/screen_png.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
 
-#include "console/pc_palette.h"
+#include "image/attribute.h"
 
 namespace selfview {
 namespace {

@@ -5,7 +5,7 @@
 #include <array>
 #include <string_view>
 
-#include "console/terminal_renderer.h"
+#include "terminal/terminal_renderer.h"
 
 namespace selfview {
 

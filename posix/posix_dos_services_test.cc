@@ -1,4 +1,4 @@
-#include "console/posix_dos_services.h"
+#include "posix/posix_dos_services.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -14,7 +14,7 @@
 #include <string>
 
 #include "console/memory_console.h"
-#include "console/temporary_folder.h"
+#include "posix/temporary_folder.h"
 
 namespace selfview {
 namespace {

@@ -1,9 +1,8 @@
-#include "console/screen_html.h"
+#include "picture/screen_html.h"
 
 #include <cstdio>
 
-#include "console/pc_palette.h"
-#include "console/terminal_colours.h"
+#include "image/attribute.h"
 #include "image/cp437.h"
 
 namespace selfview {

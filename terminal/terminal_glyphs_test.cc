@@ -1,4 +1,4 @@
-#include "console/terminal_glyphs.h"
+#include "terminal/terminal_glyphs.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "console/temporary_folder.h"
+#include "posix/temporary_folder.h"
 #include "image/cp437.h"
 
 namespace selfview {

@@ -1,19 +1,18 @@
-#include "console/terminal_renderer.h"
+#include "terminal/terminal_renderer.h"
 
 #include <algorithm>
 #include <optional>
 #include <string_view>
 #include <utility>
 
-#include "console/terminal_colours.h"
-#include "console/terminfo.h"
+#include "terminal/terminal_colours.h"
+#include "terminal/terminfo.h"
 
 namespace selfview {
 namespace {
 
 constexpr int kPcColours = 8;
 constexpr int kBrightColours = 16;
-constexpr std::uint8_t kBright = 0x08;
 constexpr std::uint8_t kBlank = ' ';
 // Steps taken one line at a time (cuu1, cud1) before an absolute move is sure to be shorter.
 constexpr int kMostSingleSteps = 4;
