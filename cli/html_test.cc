@@ -11,9 +11,9 @@
 
 #include "cli/pack.h"
 #include "cli/view.h"
-#include "posix/temporary_folder.h"
 #include "image/image_map.h"
 #include "image/packaged_file.h"
+#include "posix/temporary_folder.h"
 #include "web/base64.h"
 #include "web/page_template.h"
 

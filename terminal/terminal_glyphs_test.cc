@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "posix/temporary_folder.h"
 #include "image/cp437.h"
+#include "posix/temporary_folder.h"
 
 namespace selfview {
 namespace {
