@@ -47,8 +47,7 @@ struct Markup {
 constexpr Markup classify_markup(std::span<const std::uint8_t> text, std::size_t at) {
   using text_bytes::hex_digit_value;
   if (at >= text.size()) return {MarkupKind::line_end, 0, 0};
-  if (text[at] == text_bytes::kCr || text[at] == text_bytes::kLf)
-    return {MarkupKind::line_end, 1, 0};
+  if (text_bytes::is_line_end(text[at])) return {MarkupKind::line_end, 1, 0};
   if (text[at] != text_bytes::kTilde) return {MarkupKind::plain, 1, 1};
   if (at + 1 == text.size()) return {MarkupKind::stray_tilde, 1, 1};
   const std::uint8_t next = text[at + 1];
@@ -91,5 +90,66 @@ inline constexpr ColourDigits kColourDigits = [] {
   }
   return t;
 }();
+
+/// The bytes that end a run of plain text: the line ends, and the tilde that opens markup. Every
+/// other byte reads as plain, shown as itself, so a reader's fast path (the drawer, check, the
+/// bookmark scan) may take a run of them whole without classify_markup. The grammar is held to
+/// this below.
+inline constexpr std::array<std::uint8_t, 3> kPlainRunEnds{text_bytes::kCr, text_bytes::kLf,
+                                                           text_bytes::kTilde};
+
+constexpr bool ends_plain_run(std::uint8_t b) {
+  for (const std::uint8_t end : kPlainRunEnds) {
+    if (b == end) return true;
+  }
+  return false;
+}
+
+/// The two bytes that open a bookmark marker; the byte after them names it.
+inline constexpr std::array<std::uint8_t, 2> kMarkerOpening{text_bytes::kTilde,
+                                                            text_bytes::kNumberSign};
+
+/// A run of tildes reads in pairs from where the reading meets it, each pair one literal tilde:
+/// the tilde after `tildes_before` tildes of its run opens markup of its own when their number
+/// is even. A search that looks for markup from the middle of a line relies on this.
+constexpr bool tilde_opens_markup(std::size_t tildes_before) {
+  return tildes_before % 2 == 0;
+}
+
+namespace markup_grammar_checks {
+
+/// Whether classify_markup reads exactly the bytes outside kPlainRunEnds as plain.
+constexpr bool plain_run_ends_match() {
+  for (int b = 0; b < 256; ++b) {
+    const std::array<std::uint8_t, kMarkupLength> bytes{static_cast<std::uint8_t>(b), '0', '0'};
+    const bool plain = classify_markup(bytes, 0).kind == MarkupKind::plain;
+    if (plain == ends_plain_run(static_cast<std::uint8_t>(b))) return false;
+  }
+  return true;
+}
+
+/// Whether, in a line of `run` tildes before a number sign and a digit, the reading from the
+/// line's start takes the last tilde as a bookmark marker exactly when tilde_opens_markup says.
+constexpr bool tilde_pairs_match(std::size_t run) {
+  std::array<std::uint8_t, 8> bytes{};
+  for (std::size_t k = 0; k < run; ++k)
+    bytes[k] = kMarkerOpening[0];
+  bytes[run] = kMarkerOpening[1];
+  bytes[run + 1] = '1';
+  const std::span<const std::uint8_t> line(bytes.data(), run + 2);
+  std::size_t at = 0;
+  while (at + 1 < run)
+    at += classify_markup(line, at).taken;
+  const bool marker =
+      at + 1 == run && classify_markup(line, at).kind == MarkupKind::bookmark_marker;
+  return marker == tilde_opens_markup(run - 1);
+}
+
+static_assert(plain_run_ends_match(), "kPlainRunEnds must be the bytes that end a plain run");
+static_assert(tilde_pairs_match(1) && tilde_pairs_match(2) && tilde_pairs_match(3) &&
+                  tilde_pairs_match(4) && tilde_pairs_match(5),
+              "tilde_opens_markup must read a run of tildes as classify_markup does");
+
+}  // namespace markup_grammar_checks
 
 }  // namespace selfview

@@ -13,6 +13,10 @@ inline constexpr std::uint8_t kTilde = '~';
 /// After a tilde: a bookmark marker, named by the byte that follows.
 inline constexpr std::uint8_t kNumberSign = '#';
 
+constexpr bool is_line_end(std::uint8_t b) {
+  return b == kCr || b == kLf;
+}
+
 /// The value 0 to 15 of a hexadecimal digit of either case, or -1 for any other byte.
 constexpr int hex_digit_value(std::uint8_t b) {
   if (b >= '0' && b <= '9') return b - '0';

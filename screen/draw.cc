@@ -18,18 +18,8 @@ namespace selfview {
 namespace {
 
 using text_bytes::hex_digit_value;
-using text_bytes::kCr;
-using text_bytes::kLf;
+using text_bytes::is_line_end;
 using text_bytes::kTilde;
-
-constexpr bool is_line_end(std::uint8_t b) {
-  return b == kCr || b == kLf;
-}
-
-/// Whether a byte met in a line is anything but shown as itself: a line end or markup's tilde.
-constexpr bool opens_reading(std::uint8_t b) {
-  return is_line_end(b) || b == kTilde;
-}
 
 /// The document text's addresses. Every read of the text stays inside them and takes their
 /// ends for a line end, so an image that breaks the layout's rules (a last line without CR LF,
@@ -97,22 +87,24 @@ void draw_line_in(Viewer& v, Address at, RowCells& cells) {
       attribute = a;
       block_attribute = _mm_set1_epi8(static_cast<char>(a));
     };
-    const __m128i cr = _mm_set1_epi8(static_cast<char>(kCr));
-    const __m128i lf = _mm_set1_epi8(static_cast<char>(kLf));
-    const __m128i tilde = _mm_set1_epi8(static_cast<char>(kTilde));
+    static_assert(kPlainRunEnds.size() == 3, "one compare below for each byte that ends a run");
+    const __m128i end0 = _mm_set1_epi8(static_cast<char>(kPlainRunEnds[0]));
+    const __m128i end1 = _mm_set1_epi8(static_cast<char>(kPlainRunEnds[1]));
+    const __m128i end2 = _mm_set1_epi8(static_cast<char>(kPlainRunEnds[2]));
 #else
     const auto set_attribute = [&](std::uint8_t a) { attribute = a; };
 #endif
     std::size_t p = at;
     while (shown < kScreenColumns && p < bytes.size()) {
-      // Most bytes are plain, shown as themselves: only CR, LF and the tilde stop the copy.
+      // Most bytes are plain, shown as themselves: only the bytes of kPlainRunEnds stop the copy.
 #if defined(__SSE2__)
       if (p + kBlock <= bytes.size()) {
         // Sixteen cells stored at once; those from the first stop on are written again later.
         const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&bytes[p]));
         store_block(&cells[shown], b, block_attribute);
-        const __m128i stops = _mm_or_si128(
-            _mm_or_si128(_mm_cmpeq_epi8(b, cr), _mm_cmpeq_epi8(b, lf)), _mm_cmpeq_epi8(b, tilde));
+        const __m128i stops =
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(b, end0), _mm_cmpeq_epi8(b, end1)),
+                         _mm_cmpeq_epi8(b, end2));
         const auto plain = static_cast<std::size_t>(
             std::countr_zero(static_cast<unsigned>(_mm_movemask_epi8(stops)) | (1u << kBlock)));
         shown += plain;
@@ -120,7 +112,7 @@ void draw_line_in(Viewer& v, Address at, RowCells& cells) {
         if (plain == kBlock || shown >= kScreenColumns) continue;
       } else
 #endif
-          if (!opens_reading(bytes[p])) {
+          if (!ends_plain_run(bytes[p])) {
         cells[shown++] = {bytes[p++], attribute};
         continue;
       }

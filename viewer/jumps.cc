@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "image/markup.h"
 #include "image/text_bytes.h"
 #include "prompt/line_editor.h"
 #include "viewer/line_scan.h"
@@ -10,7 +11,6 @@
 namespace selfview {
 namespace {
 
-using text_bytes::kNumberSign;
 using text_bytes::kTilde;
 constexpr std::uint8_t kSpace = ' ';
 constexpr int kMostLeadingSpaces = 3;
@@ -20,15 +20,14 @@ bool is_digit(std::uint8_t c) {
   return c >= '0' && c <= '9';
 }
 
-// What the bookmark scan looks for, for scan_text: a tilde, a number sign and the digit in a
-// row, and there whether that tilde opens markup. Two tildes are a literal tilde, and the
-// scanner reads a run of tildes from its start in pairs, so the last tilde of a run opens
-// markup when an even number of tildes stand before it in the run (counted from where the
-// reading began; a line's first byte follows an LF). A marker's name that is not the digit is read
-// afresh, and a colour code's digits open nothing, so nothing else takes a tilde.
+// What the bookmark scan looks for, for scan_text: a marker's opening and the digit in a row,
+// and there whether that tilde opens markup, which tilde_opens_markup tells from the tildes
+// before it in its run (counted from where the reading began; a line's first byte follows an
+// LF). A marker's name that is not the digit is read afresh, and a colour code's digits open
+// nothing, so nothing else takes a tilde.
 class MarkerFinder {
  public:
-  static constexpr std::size_t kReach = 2;
+  static constexpr std::size_t kReach = kMarkupLength - 1;
 
   explicit MarkerFinder(std::uint8_t digit) : digit_(digit) {}
 
@@ -36,14 +35,14 @@ class MarkerFinder {
   bool possible() const { return digit_ != text_bytes::kCr; }
 
   bool picks(const std::uint8_t* bytes, std::size_t q, std::size_t stop) const {
-    return q + kReach < stop && bytes[q] == kTilde && bytes[q + 1] == kNumberSign &&
-           bytes[q + 2] == digit_;
+    return q + kReach < stop && bytes[q] == kMarkerOpening[0] &&
+           bytes[q + 1] == kMarkerOpening[1] && bytes[q + 2] == digit_;
   }
 
 #if defined(__SSE2__)
   unsigned block(const std::uint8_t* at) const {
-    return line_scan::places_of(at, kTilde) & line_scan::places_of(at + 1, kNumberSign) &
-           line_scan::places_of(at + 2, digit_);
+    return line_scan::places_of(at, kMarkerOpening[0]) &
+           line_scan::places_of(at + 1, kMarkerOpening[1]) & line_scan::places_of(at + 2, digit_);
   }
 #endif
 
@@ -52,7 +51,7 @@ class MarkerFinder {
     std::size_t run_start = q;
     while (run_start > from && bytes[run_start - 1] == kTilde)
       --run_start;
-    if ((q - run_start) % 2 != 0) return std::nullopt;
+    if (!tilde_opens_markup(q - run_start)) return std::nullopt;
     return static_cast<Address>(q);
   }
 
