@@ -2,10 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
-#include <cstring>
-#include <initializer_list>
-#include <limits>
 #include <optional>
 #include <ostream>
 
@@ -27,8 +23,6 @@
 namespace selfview::cli {
 namespace {
 
-using text_bytes::kNumberSign;
-using text_bytes::kTilde;
 constexpr std::size_t kShownPerRow = kScreenColumns;
 constexpr auto kWidestShift = static_cast<std::size_t>(kLargestColumnOffset);
 /// The status row's Row field and the go-to-line field hold four digits.
@@ -72,29 +66,10 @@ constexpr std::string_view kHelpEnd =
     "several files, the worst of theirs.\n";
 
 /// The report is written in blocks of about this many bytes.
-constexpr std::size_t kWriteBlock = 16 * 1024;
+constexpr std::size_t kReportBlock = 16 * 1024;
 
 /// File offset of image offset 0: the MZ header comes first.
 constexpr std::uint32_t kImageStart = mz::kHeaderSize;
-
-/// The pieces as one string, given its room once: a message is built without growing and
-/// copying its string piece by piece.
-std::string joined(std::initializer_list<std::string_view> pieces) {
-  std::size_t size = 0;
-  for (const std::string_view piece : pieces)
-    size += piece.size();
-  std::string out;
-  out.reserve(size);
-  for (const std::string_view piece : pieces)
-    out.append(piece);
-  return out;
-}
-
-void append_number(std::string& out, std::size_t n) {
-  std::array<char, std::numeric_limits<std::size_t>::digits10 + 1> digits;
-  const auto end = std::to_chars(digits.data(), digits.data() + digits.size(), n).ptr;
-  out.append(digits.data(), static_cast<std::size_t>(end - digits.data()));
-}
 
 /// The keys' names, in the keys' order.
 constexpr std::array<std::string_view, kBookmarkDigits.size()> kKeyNames = {
@@ -102,64 +77,6 @@ constexpr std::array<std::string_view, kBookmarkDigits.size()> kKeyNames = {
 
 std::string_view key_of(std::uint8_t digit) {
   return kKeyNames[kBookmarkDigits.find(static_cast<char>(digit))];
-}
-
-// A character the drawer shows: where it starts in the line and how many bytes it takes.
-struct Shown {
-  std::size_t at;
-  std::size_t length;
-};
-
-// Whether classify_markup reads b as plain text, one byte that shows as itself. Most bytes of a
-// text are, and the readings below take them without the full reading of markup.
-constexpr bool is_plain(std::uint8_t b) {
-  return b != kTilde && b != text_bytes::kCr && b != text_bytes::kLf;
-}
-
-// Where the next tilde stands from byte `from` of a line, or the line's end: the bytes before it
-// are plain, since a line of a valid image holds no line end.
-std::size_t next_tilde(std::span<const std::uint8_t> line, std::size_t from) {
-  const void* tilde = std::memchr(line.data() + from, kTilde, line.size() - from);
-  return tilde ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(tilde) - line.data())
-               : line.size();
-}
-
-struct ShownCount {
-  std::size_t count;
-  std::optional<Shown> last;
-};
-
-// Reads the line from byte `from` as the drawer does, interpreting markup, until `limit`
-// characters have shown or the line ends: how many showed, and the last of them.
-ShownCount count_shown(std::span<const std::uint8_t> line, std::size_t from, std::size_t limit) {
-  ShownCount shown{0, std::nullopt};
-  for (std::size_t i = from; i < line.size() && shown.count < limit;) {
-    if (is_plain(line[i])) {
-      const std::size_t run = std::min(next_tilde(line, i) - i, limit - shown.count);
-      shown.count += run;
-      shown.last = Shown{i + run - 1, 1};
-      i += run;
-      continue;
-    }
-    const Markup m = classify_markup(line, i);
-    if (m.shown != 0) {
-      ++shown.count;
-      shown.last = Shown{i, m.taken};
-    }
-    i += m.taken;
-  }
-  return shown;
-}
-
-// The k-th character (from 1) shown from byte `from`, or nothing when fewer show.
-std::optional<Shown> nth_shown(std::span<const std::uint8_t> line, std::size_t from,
-                               std::size_t k) {
-  const ShownCount shown = count_shown(line, from, k);
-  return shown.count == k ? shown.last : std::nullopt;
-}
-
-std::size_t shown_width(std::span<const std::uint8_t> line) {
-  return count_shown(line, 0, line.size()).count;
 }
 
 /// A line of the stored text as the keys' searches read it: up to its CR.
@@ -176,96 +93,116 @@ TextLine text_line(const ProgramSegment& segment, int i) {
       segment.bytes().subspan(start, static_cast<std::size_t>(segment.search_line_end(i) - start))};
 }
 
-/// For each key (F1 to F10), the markers its search stops at: the tilde's address and the
-/// line, in the order of the text. The search runs from every line's start, and again one byte
-/// after each marker it finds, as pressing the key again does.
-struct BookmarkReach {
-  std::vector<std::vector<std::pair<Address, int>>> by_key;
-  /// By address: whether some key's search stops at the marker whose tilde is there.
-  std::vector<bool> stops;
+TextPlace place_of(const TextLine& text, Address at) {
+  return TextPlace{static_cast<std::size_t>(text.index) + 1,
+                   static_cast<std::size_t>(at - text.start) + 1};
+}
+
+// A character the drawer shows: where it starts in the line and how many bytes it takes.
+struct Shown {
+  std::size_t at;
+  std::size_t length;
 };
 
-/// Adds the markers that the searches from the start of `text` stop at. They stop within the
-/// line, so a line's reach is known once the line is read.
-void reach_bookmarks(const ProgramSegment& segment, const TextLine& text, BookmarkReach& reached) {
-  // A key's search can stop only at a tilde, number sign and its digit, so it runs only for the
-  // keys whose digits stand so in the line, and only up to the last of them. Number signs are
-  // rare in most texts, so the line is read for them.
+// The k-th character (from 1) that shows when the line is drawn from byte `from`, or nothing
+// when fewer show.
+std::optional<Shown> nth_shown(std::span<const std::uint8_t> line, std::size_t from,
+                               std::size_t k) {
+  std::size_t count = 0;
+  for (std::size_t i = from; i < line.size();) {
+    const Markup m = classify_markup(line, i);
+    if (m.shown != 0 && ++count == k) return Shown{i, m.taken};
+    i += m.taken;
+  }
+  return std::nullopt;
+}
+
+std::size_t shown_width(std::span<const std::uint8_t> line) {
+  std::size_t count = 0;
+  for (std::size_t i = 0; i < line.size();) {
+    const Markup m = classify_markup(line, i);
+    count += m.shown;
+    i += m.taken;
+  }
+  return count;
+}
+
+/// Appends to `by_key`, for each key (F1 to F10), the markers in the line that its search stops
+/// at, and marks their tildes in `stops`. The search runs from the line's start, and again one
+/// byte after each marker it finds, as pressing the key again does; it never reads past the
+/// line's end, and stops only where a marker's opening and the key's digit stand in a row, so
+/// it runs only for the keys whose digits stand so in the line.
+void reach_bookmarks(const ProgramSegment& segment, const TextLine& text,
+                     std::array<std::vector<Bookmark>, kBookmarkDigits.size()>& by_key,
+                     std::vector<bool>& stops) {
   const auto line = text.bytes;
-  // For each key, the address of the last such tilde in the line; 0, before any text, if none.
-  std::array<Address, kBookmarkDigits.size()> last_named{};
-  for (std::size_t sign = 1; sign + 1 < line.size(); ++sign) {
-    const void* next = std::memchr(line.data() + sign, kNumberSign, line.size() - 1 - sign);
-    if (next == nullptr) break;
-    sign = static_cast<std::size_t>(static_cast<const std::uint8_t*>(next) - line.data());
-    if (line[sign - 1] != kTilde) continue;
-    if (const auto k = kBookmarkDigits.find(static_cast<char>(line[sign + 1]));
+  std::array<bool, kBookmarkDigits.size()> named{};
+  for (std::size_t i = 0; i + kMarkupLength <= line.size(); ++i) {
+    if (line[i] != kMarkerOpening[0] || line[i + 1] != kMarkerOpening[1]) continue;
+    if (const auto k = kBookmarkDigits.find(static_cast<char>(line[i + 2]));
         k != std::string_view::npos) {
-      last_named[k] = static_cast<Address>(text.start + sign - 1);
+      named[k] = true;
     }
   }
   for (std::size_t k = 0; k < kBookmarkDigits.size(); ++k) {
-    if (last_named[k] == 0) continue;
+    if (!named[k]) continue;
     const auto digit = static_cast<std::uint8_t>(kBookmarkDigits[k]);
     for (auto at = scan_bookmark(segment, text.start, digit); at;
-         at = *at < last_named[k] ? scan_bookmark(segment, static_cast<Address>(*at + 1), digit)
-                                  : std::nullopt) {
-      reached.by_key[k].emplace_back(*at, text.index);
-      reached.stops[*at] = true;
+         at = scan_bookmark(segment, static_cast<Address>(*at + 1), digit)) {
+      by_key[k].push_back({digit, place_of(text, *at)});
+      stops[*at] = true;
     }
   }
 }
 
-TextPlace place_of(int line, std::size_t offset) {
-  return TextPlace{static_cast<std::size_t>(line) + 1, offset + 1};
-}
-
 /// Appends to `found` the warnings about a line, in the order of their columns: its markup, its
-/// bookmark markers that no key reaches, its width, and the line past the last one the status row
-/// can number.
+/// bookmark markers that no key's search stops at, its width, and the line past the last one
+/// the status row can number.
 void line_warnings(const ProgramSegment& segment, const TextLine& text,
-                   const BookmarkReach& reached, const CheckOptions& options,
+                   const std::vector<bool>& stops, const CheckOptions& options,
                    std::vector<Warning>& found) {
-  const int i = text.index;
   const auto line = text.bytes;
   const std::size_t first = found.size();
   const auto warn = [&](std::size_t offset, std::string message) {
-    found.push_back({place_of(i, offset), std::move(message)});
+    found.push_back(
+        {place_of(text, static_cast<Address>(text.start + offset)), std::move(message)});
   };
 
-  LineMarkup markup = read_line_markup(line, static_cast<std::size_t>(i) + 1, options.literal);
+  LineMarkup markup =
+      read_line_markup(line, static_cast<std::size_t>(text.index) + 1, options.literal);
   for (MarkupWarning& w : markup.warnings)
     found.push_back({w.at, std::move(w.message)});
   for (const NamedMarker& marker : markup.markers) {
-    if (!reached.stops[text.start + marker.at.column - 1]) {
-      found.push_back({marker.at, joined({key_of(marker.digit),
-                                          " never stops at this bookmark marker: its search reads "
-                                          "the tilde that names the marker before it as the "
-                                          "first of a literal tilde"})});
+    if (!stops[text.start + marker.at.column - 1]) {
+      found.push_back({marker.at, std::string(key_of(marker.digit)) +
+                                      " never stops at this bookmark marker: its search reads "
+                                      "the tilde that names the marker before it as the first "
+                                      "of a literal tilde"});
     }
   }
 
   // Each character shown takes a byte at least, so only a longer line can be too wide.
-  if (const auto first_hidden =
-          line.size() > kShownPerRow ? nth_shown(line, 0, kShownPerRow + 1) : std::nullopt) {
-    warn(first_hidden->at, joined({"the line is ", std::to_string(shown_width(line)),
-                                   " columns wide; the screen "
-                                   "shows 80, the rest only after Right shifts the view"}));
+  if (line.size() > kShownPerRow) {
+    if (const auto first_hidden = nth_shown(line, 0, kShownPerRow + 1)) {
+      warn(first_hidden->at, "the line is " + std::to_string(shown_width(line)) +
+                                 " columns wide; the screen shows 80, the rest only after Right "
+                                 "shifts the view");
+    }
   }
   if (line.size() > kWidestShift) {
     if (const auto last = nth_shown(line, kWidestShift, kShownPerRow)) {
       if (const auto beyond = nth_shown(line, last->at + last->length, 1)) {
         warn(beyond->at,
-             joined({"Right cannot bring the text from here on into view: it shifts "
-                     "the view by at most ",
-                     std::to_string(kWidestShift), " bytes, and 80 characters show from there"}));
+             "Right cannot bring the text from here on into view: it shifts the view "
+             "by at most " +
+                 std::to_string(kWidestShift) + " bytes, and 80 characters show from there");
       }
     }
   }
-  if (static_cast<std::size_t>(i) == kLargestShownLineNumber) {
-    warn(0, joined({"the document has ", std::to_string(segment.line_count()),
-                    " lines; the status row shows line numbers with four digits and go-to-line "
-                    "reaches line 9999 at most"}));
+  if (static_cast<std::size_t>(text.index) == kLargestShownLineNumber) {
+    warn(0, "the document has " + std::to_string(segment.line_count()) +
+                " lines; the status row shows line numbers with four digits and go-to-line "
+                "reaches line 9999 at most");
   }
   std::stable_sort(found.begin() + static_cast<long>(first), found.end(),
                    [](const Warning& a, const Warning& b) { return a.at.column < b.at.column; });
@@ -309,26 +246,17 @@ CheckReport check_document(std::span<const std::uint8_t> image, const CheckOptio
   segment.load_image(image);
   CheckReport report;
   report.lines = static_cast<std::size_t>(segment.line_count());
-  BookmarkReach reached{std::vector<std::vector<std::pair<Address, int>>>(kBookmarkDigits.size()),
-                        std::vector<bool>(segment.bytes().size())};
+  std::array<std::vector<Bookmark>, kBookmarkDigits.size()> by_key;
+  std::vector<bool> stops(segment.bytes().size());
   for (int i = 0; i < segment.line_count(); ++i) {
     const TextLine text = text_line(segment, i);
-    reach_bookmarks(segment, text, reached);
-    line_warnings(segment, text, reached, options, report.warnings);
+    reach_bookmarks(segment, text, by_key, stops);
+    line_warnings(segment, text, stops, options, report.warnings);
   }
   const std::vector<Warning> file = file_warnings(image);
   report.warnings.insert(report.warnings.end(), file.begin(), file.end());
-  std::size_t bookmarks = 0;
-  for (const auto& stops : reached.by_key)
-    bookmarks += stops.size();
-  report.bookmarks.reserve(bookmarks);
-  for (std::size_t k = 0; k < kBookmarkDigits.size(); ++k) {
-    for (const auto& [at, line] : reached.by_key[k]) {
-      report.bookmarks.push_back(
-          {static_cast<std::uint8_t>(kBookmarkDigits[k]),
-           place_of(line, static_cast<std::size_t>(at - segment.line_start(line)))});
-    }
-  }
+  for (const std::vector<Bookmark>& key : by_key)
+    report.bookmarks.insert(report.bookmarks.end(), key.begin(), key.end());
   return report;
 }
 
@@ -398,78 +326,53 @@ int check_file(const std::string& path, const TextArguments& text_options, Strea
   }
   report.warnings.insert(report.warnings.end(), whole_file.begin(), whole_file.end());
 
-  // The report is built in blocks, each written at once: a long one holds thousands of
-  // messages, and a block that stays small is reused rather than grown into fresh memory.
-  std::string out;
-  out.reserve(kWriteBlock);
-  const auto write_out = [&] {
-    io.out.write(out.data(), static_cast<std::streamsize>(out.size()));
-    out.clear();
-  };
+  // The report goes out in blocks of a few pages, so that a long one never sits whole in memory.
   // Every message starts with its place.
-  const auto at = [&](const TextPlace& p) {
-    if (out.size() >= kWriteBlock) write_out();
-    out += name;
-    if (p.line != 0) {
-      out += ':';
-      append_number(out, p.line);
-      out += ':';
-      append_number(out, p.column);
+  std::string out;
+  const auto at = [&](const TextPlace& p) -> std::string& {
+    if (out.size() >= kReportBlock) {
+      io.out << out;
+      out.clear();
     }
-    out += ": ";
+    out += name;
+    if (p.line != 0)
+      out.append(":").append(std::to_string(p.line)).append(":").append(std::to_string(p.column));
+    return out += ": ";
   };
-  const auto count = [&](std::size_t n, std::string_view what) {
-    append_number(out, n);
-    out += ' ';
-    out += what;
-    if (n != 1) out += 's';
+  const auto count = [](std::size_t n, std::string_view what) {
+    return std::to_string(n) + " " + std::string(what) + (n == 1 ? "" : "s");
   };
-  for (const Warning& w : report.warnings) {
-    at(w.at);
-    out += "warning: ";
-    out += w.message;
-    out += '\n';
-  }
-  at(kWholeDocument);
-  count(report.lines, "line");
-  out += ", ";
-  count(report.warnings.size(), "warning");
-  out += ", ";
-  count(report.bookmarks.size(), "bookmark");
-  out += '\n';
+  for (const Warning& w : report.warnings)
+    at(w.at).append("warning: ").append(w.message) += '\n';
+  at(kWholeDocument)
+      .append(count(report.lines, "line"))
+      .append(", ")
+      .append(count(report.warnings.size(), "warning"))
+      .append(", ")
+      .append(count(report.bookmarks.size(), "bookmark")) += '\n';
   for (const Replacement& r : document.replacements) {
-    at({r.line, r.column});
-    out += "note: ";
-    out += character_name(r.code_point);
+    at({r.line, r.column}).append("note: ").append(character_name(r.code_point));
     if (r.bytes.empty()) {
       out += " is dropped\n";
     } else {
-      out += " is replaced by \"";
-      out += cp437_to_utf8(r.bytes);
-      out += "\"\n";
+      out.append(" is replaced by \"").append(cp437_to_utf8(r.bytes)) += "\"\n";
     }
   }
   for (std::size_t k = 1; k < part_count; ++k) {
-    at({document.parts[k].first_line + 1, 1});
-    out += "note: pack --split starts part ";
-    append_number(out, k + 1);
-    out += " of ";
-    append_number(out, part_count);
-    out += " here\n";
-  }
-  // A key's notes differ only in their place, and a text can hold thousands: each key's note is
-  // made once and appended whole.
-  std::array<std::string, kBookmarkDigits.size()> bookmark_notes;
-  for (std::size_t k = 0; k < kBookmarkDigits.size(); ++k) {
-    bookmark_notes[k] =
-        joined({"note: bookmark ", kBookmarkDigits.substr(k, 1), " (", kKeyNames[k], ")\n"});
+    at({document.parts[k].first_line + 1, 1})
+        .append("note: pack --split starts part ")
+        .append(std::to_string(k + 1))
+        .append(" of ")
+        .append(std::to_string(part_count)) += " here\n";
   }
   for (const Bookmark& b : report.bookmarks) {
-    at(b.at);
-    out += bookmark_notes[kBookmarkDigits.find(static_cast<char>(b.digit))];
+    at(b.at)
+        .append("note: bookmark ")
+        .append(1, static_cast<char>(b.digit))
+        .append(" (")
+        .append(key_of(b.digit)) += ")\n";
   }
-  write_out();
-  io.out.flush();
+  io.out << out << std::flush;
   return report.warnings.empty() ? kExitOk : kExitWarnings;
 }
 

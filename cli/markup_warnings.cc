@@ -59,12 +59,12 @@ LineMarkup read_line_markup(std::span<const std::uint8_t> line, std::size_t line
   const auto warn = [&](std::size_t offset, MarkupTrouble trouble, std::string message) {
     found.warnings.push_back({{line_number, offset + 1}, trouble, std::move(message)});
   };
-  // Whether the last character shown was a letter or a digit. Markup between one and a letter
-  // or digit right after it stands inside a word or a version number ("1~deb12u1",
+  // The last character shown, a tilde for a tilde that shows. Markup between a letter or digit
+  // and a letter or digit right after it stands inside a word or a version number ("1~deb12u1",
   // "17.0.15~5ea-1"), where a plain text's tilde is meant to show.
-  bool after_word = false;
+  std::uint8_t last_shown = kTilde;
   const auto inside_word = [&](std::size_t end) {
-    return !literal && after_word && end < line.size() && is_word_byte(line[end]);
+    return !literal && is_word_byte(last_shown) && end < line.size() && is_word_byte(line[end]);
   };
   for (std::size_t i = 0; i < line.size();) {
     if (!literal && line[i] == kTilde) {
@@ -76,7 +76,7 @@ LineMarkup read_line_markup(std::span<const std::uint8_t> line, std::size_t line
              "these " + std::to_string(row) + " tildes show as " + std::to_string(row / 2) +
                  " (two tildes make one); " + std::string(kLiteralHint));
         i += row / 2 * 2;
-        after_word = false;
+        last_shown = kTilde;
         continue;
       }
     }
@@ -138,7 +138,7 @@ LineMarkup read_line_markup(std::span<const std::uint8_t> line, std::size_t line
     }
     // A character shown decides what the next piece of markup stands after; markup that shows
     // nothing leaves it as it was.
-    if (piece.shown != 0) after_word = piece.kind == MarkupKind::plain && is_word_byte(line[i]);
+    if (piece.shown != 0) last_shown = line[i];
     i += piece.taken;
   }
   return found;
