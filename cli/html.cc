@@ -1,6 +1,7 @@
 #include "cli/html.h"
 
 #include <algorithm>
+#include <memory>
 #include <ostream>
 #include <string>
 
@@ -10,6 +11,7 @@
 #include "image/image_map.h"
 #include "image/packaged_file.h"
 #include "picture/screen_html.h"
+#include "screen/document_text.h"
 #include "web/base64.h"
 #include "web/page_template.h"
 #include "web/series_json.h"
@@ -70,13 +72,33 @@ std::string series_json(const Series& series) {
   return out + "]";
 }
 
-// The template with its two marks replaced. The marks stand in page.html before any script,
-// so the first of each is the one to replace.
-std::string page_with(std::string_view page, std::string_view title_html,
-                      std::string_view document) {
+// The text of the series as the page holds it: each document's lines as HTML, in a <pre> of
+// its own, after a heading with its title when there are several.
+std::string text_html(const Series& series) {
+  const auto segment = std::make_unique<ProgramSegment>();  // 64 KiB: not on the stack
+  std::string out;
+  for (const SeriesDocument& document : series) {
+    if (series.size() > 1) out += "<h2>" + title_of(document.image) + "</h2>\n";
+    out += "<pre>";
+    segment->load_image(document.image);
+    for (const auto& row : document_rows(*segment)) {
+      append_cells_html(out, row);
+      out += '\n';
+    }
+    out += "</pre>\n";
+  }
+  return out;
+}
+
+// The template with its marks replaced. The marks stand in page.html before any script, and
+// nothing put in their place can hold one, so the first of each is the one to replace.
+std::string page_with(std::string_view page, std::string_view title_html, std::string_view document,
+                      std::string_view text) {
   std::string out(page);
-  out.replace(out.find(web::kTitleMark), web::kTitleMark.size(), title_html);
+  for (int i = 0; i < web::kTitleMarkCount; ++i)
+    out.replace(out.find(web::kTitleMark), web::kTitleMark.size(), title_html);
   out.replace(out.find(web::kDocumentMark), web::kDocumentMark.size(), document);
+  out.replace(out.find(web::kTextMark), web::kTextMark.size(), text);
   return out;
 }
 
@@ -135,11 +157,12 @@ int run_html(std::span<const std::string_view> args, Streams& io) {
   }
   std::string written;
   if (reader) {
-    written = page_with(*page, kReaderTitle, "");
+    written = page_with(*page, kReaderTitle, "", "");
   } else {
     const auto series = load_series(inputs, arguments, text_options, io.in, io.err);
     if (!series) return kExitError;
-    written = page_with(*page, title_of(series->front().image), series_json(*series));
+    written = page_with(*page, title_of(series->front().image), series_json(*series),
+                        text_html(*series));
   }
   const std::span bytes(reinterpret_cast<const std::uint8_t*>(written.data()), written.size());
   return write_output_or_report(output, bytes, io.out, io.err) ? kExitOk : kExitError;

@@ -85,10 +85,23 @@ TEST_F(HtmlCommand, RefusesWhatItCannotDo) {
   EXPECT_EQ(read(notes), "one\n~1Etwo~~\n");
 }
 
-// The page is the template with the title, escaped, and the series in place of the marks: a
-// JSON list of each document's name, title, size, lines and packaged file in base64, which
-// holds no "<"; the reader page has no document.
-TEST_F(HtmlCommand, PutsTheTitleAndTheSeriesIntoThePage) {
+// The template with the title in place of both its marks, and the series and the text in place
+// of theirs.
+std::string filled(std::string_view page, const std::string& title, const std::string& series,
+                   const std::string& text) {
+  std::string out(page);
+  for (int i = 0; i < web::kTitleMarkCount; ++i)
+    out.replace(out.find(web::kTitleMark), web::kTitleMark.size(), title);
+  out.replace(out.find(web::kDocumentMark), web::kDocumentMark.size(), series);
+  out.replace(out.find(web::kTextMark), web::kTextMark.size(), text);
+  return out;
+}
+
+// The page is the template with the title, escaped, the series and the text in place of the
+// marks. The series is a JSON list of each document's name, title, size, lines and packaged file
+// in base64, which holds no "<"; the text is every line with its markup applied, each document
+// in a <pre> of its own, after a heading when there are several. The reader page has neither.
+TEST_F(HtmlCommand, PutsTheTitleTheSeriesAndTheTextIntoThePage) {
   const auto page = web::page_template();
   if (!page) {
     const Run result = run(run_html, {path("notes.txt")});
@@ -112,38 +125,45 @@ TEST_F(HtmlCommand, PutsTheTitleAndTheSeriesIntoThePage) {
            "\",\"size\":" + std::to_string(bytes.size()) + ",\"lines\":" + std::to_string(lines) +
            ",\"file\":\"" + base64(bytes) + "\"}";
   };
+  const std::string grey = "<span style=\"color:#aaaaaa;background:#000000\">";
+  const std::string notes_text =
+      "<pre>" + grey + "one</span>\n<span style=\"color:#ffff55;background:#0000aa\">two~</span>\n</pre>\n";
+  const auto part = [&](int k, int lines) {
+    std::string out = "<h2>big.txt (" + std::to_string(k) + " of 3)</h2>\n<pre>";
+    for (int i = 0; i < lines; ++i)
+      out += grey + std::string(40, 'x') + "</span>\n";
+    return out + "</pre>\n";
+  };
   struct Case {
     std::vector<std::string> args;
     std::string title_html;
     std::string series;
+    std::string text;
   };
   const Case cases[] = {
       {{path("notes.EXE")},
        "A &lt;b&gt; &amp; \"c\"\\",
-       "[" + entry("notes.EXE", "A \\u003cb> & \\\"c\\\"\\\\", "notes.EXE", 2) + "]"},
+       "[" + entry("notes.EXE", "A \\u003cb> & \\\"c\\\"\\\\", "notes.EXE", 2) + "]",
+       notes_text},
       {{path("notes.EXE"), path("big.txt"), "-o", path("series.html")},
        "A &lt;b&gt; &amp; \"c\"\\",
        "[" + entry("notes.EXE", "A \\u003cb> & \\\"c\\\"\\\\", "notes.EXE", 2) + "," +
            entry("big.txt", "big.txt (1 of 3)", "big-1.EXE", 1402) + "," +
            entry("big.txt", "big.txt (2 of 3)", "big-2.EXE", 1402) + "," +
-           entry("big.txt", "big.txt (3 of 3)", "big-3.EXE", 196) + "]"},
+           entry("big.txt", "big.txt (3 of 3)", "big-3.EXE", 196) + "]",
+       "<h2>A &lt;b&gt; &amp; \"c\"\\</h2>\n" + notes_text + part(1, 1402) + part(2, 1402) +
+           part(3, 196)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.size());
     ASSERT_EQ(run(run_html, c.args).code, 0);
-    std::string expected(*page);
-    expected.replace(expected.find(web::kTitleMark), web::kTitleMark.size(), c.title_html);
-    expected.replace(expected.find(web::kDocumentMark), web::kDocumentMark.size(), c.series);
+    const std::string expected = filled(*page, c.title_html, c.series, c.text);
     // Compared whole, but not printed: the page is some hundred kilobytes.
     EXPECT_TRUE(read(path(c.args.size() == 1 ? "notes.html" : "series.html")) == expected);
   }
 
   ASSERT_EQ(run(run_html, {"-o", path("reader.html")}).code, 0);
-  std::string reader(*page);
-  reader.replace(reader.find(web::kTitleMark), web::kTitleMark.size(),
-                 "selfview: open a packaged document");
-  reader.erase(reader.find(web::kDocumentMark), web::kDocumentMark.size());
-  EXPECT_EQ(read(path("reader.html")), reader);
+  EXPECT_EQ(read(path("reader.html")), filled(*page, "selfview: open a packaged document", "", ""));
 }
 
 // A document that came with text in its prompts' fields (".bashrc" as the T prompt's file name,

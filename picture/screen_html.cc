@@ -1,5 +1,6 @@
 #include "picture/screen_html.h"
 
+#include <array>
 #include <cstdio>
 
 #include "image/attribute.h"
@@ -46,20 +47,26 @@ void append_html_glyph(std::string& out, std::uint8_t character) {
   }
 }
 
+void append_cells_html(std::string& out, std::span<const Cell> cells) {
+  for (std::size_t i = 0; i < cells.size(); ++i) {
+    const std::uint8_t still = still_attribute(cells[i].attribute);
+    if (i == 0 || still != still_attribute(cells[i - 1].attribute)) {
+      if (i > 0) out += "</span>";
+      out += span_for(still);
+    }
+    append_html_glyph(out, cells[i].character);
+  }
+  if (!cells.empty()) out += "</span>";
+}
+
 std::string screen_html(const BiosScreen& screen) {
   std::string out = kOpen;
+  std::array<Cell, kScreenColumns> cells;
   for (int row = 0; row < kScreenRows; ++row) {
     if (row > 0) out += '\n';
-    for (int column = 0; column < kScreenColumns; ++column) {
-      const Cell& cell = screen.cell(row, column);
-      const std::uint8_t still = still_attribute(cell.attribute);
-      if (column == 0 || still != still_attribute(screen.cell(row, column - 1).attribute)) {
-        if (column > 0) out += "</span>";
-        out += span_for(still);
-      }
-      append_html_glyph(out, cell.character);
-    }
-    out += "</span>";
+    for (int column = 0; column < kScreenColumns; ++column)
+      cells[static_cast<std::size_t>(column)] = screen.cell(row, column);
+    append_cells_html(out, cells);
   }
   return out + kClose;
 }

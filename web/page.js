@@ -25,6 +25,11 @@
   const kCursorBlinkMs = 8000 / 70;
   const kCursorRows = [13, 14];
   const kBlinkBit = 0x80;
+  // The page's gap between its parts, in CSS pixels (page.html's main); the smallest scale the
+  // screen is drawn at; the share of a cell's height that the text layer's glyphs take.
+  const kGap = 8;
+  const kSmallestScale = 0.25;
+  const kGlyphShare = 0.8;
   // Browser key names and the names the core knows them by (those of `selfview view --keys`).
   const kKeyNames = {
     ArrowLeft: 'Left', ArrowRight: 'Right', ArrowUp: 'Up', ArrowDown: 'Down', Home: 'Home',
@@ -34,11 +39,35 @@
   };
   // Keys whose character is the same with Shift: the PC gives the unshifted pair.
   const kShiftAlike = new Set(['Esc', 'Enter', 'Backspace']);
+  // Keys that stay the browser's though the viewer knows them, so that the screen is no
+  // keyboard trap: Tab and Shift+Tab move the focus on, F6, Ctrl+L and Alt+D reach the
+  // address bar.
+  const kBrowserKeys = new Set(['Tab', 'Shift+Tab', 'F6', 'Ctrl+l', 'Ctrl+L', 'Alt+d', 'Alt+D']);
+  // The viewer's commands are told by scan code: F opens the find prompt, C finds again.
+  const kScanFind = 0x21;
+  const kScanFindNext = 0x2e;
+  // Where the cursor stands while no prompt is open: the end of the status row.
+  const kStatusCursor = {row: kRows - 1, column: kColumns - 1};
+  // The status row's position, as its template shows it.
+  const kPosition = /Row \d+ +Col \d+/;
 
   const $ = (id) => document.getElementById(id);
+  // With script the text layer is the text: the text that the page holds for readers without
+  // one is left for printing, and the heading for screen readers.
+  document.documentElement.classList.add('scripted');
+  $('title').classList.add('unseen');
   const screenBox = $('screen');
   const canvas = $('pixels');
   const textLayer = $('text');
+  const live = $('live');
+  // The text layer: one element a row, which a screen reader reads as a line, and in it one
+  // text node for each run of one pair of colours.
+  const rowElements = Array.from({length: kRows}, () => {
+    const element = document.createElement('div');
+    element.setAttribute('role', 'listitem');
+    textLayer.append(element);
+    return element;
+  });
   const message = $('message');
   const picker = $('picker');
   // The series that `selfview html` put into the page: a JSON list of documents, each with its
@@ -57,11 +86,15 @@
   // What the core last showed, and what the page has painted of it.
   let video = new Uint8Array(2 * kColumns * kRows);
   let cursor = {row: 0, column: 0};
-  let lines = [];
+  let lines = Array(kRows).fill('');
   let textOn = true;
   let cursorOn = true;
-  let blinking = true;
+  // A reader who asks for less motion sees blinking text steadily and the cursor always lit.
+  const lessMotion = window.matchMedia('(prefers-reduced-motion: reduce)');
+  let blinking = !lessMotion.matches;
   let framePending = false;
+  // The width of a cell in CSS pixels, as the screen is drawn now.
+  let cellWidth = 0;
   let firstFrameMs = null;
   // The run that keys go to: a fresh core instance for each document opened.
   let session = null;
@@ -96,23 +129,61 @@
     }
     context.putImageData(image, 0, 0);
     const text = [];
+    const changed = [];
     for (let row = 0; row < kRows; ++row) {
-      let line = '';
-      for (let column = 0; column < kColumns; ++column) {
-        line += font.text[video[2 * (row * kColumns + column)]];
+      const cells = video.subarray(2 * row * kColumns, 2 * (row + 1) * kColumns);
+      const shown = rowText(cells);
+      text.push(shown.replace(/ +$/, ''));
+      const key = shown + String.fromCharCode(...cells.filter((_, i) => i % 2));
+      if (rowElements[row].dataset.cells !== key) {
+        rowElements[row].dataset.cells = key;
+        fillRow(rowElements[row], cells.subarray(0, 2 * text[row].length));
+        changed.push(row);
       }
-      text.push(line.replace(/ +$/, ''));
     }
-    if (text.join('\n') !== lines.join('\n')) textLayer.innerHTML = text.map(rowHtml).join('\n');
     lines = text;
+    alignRows(changed);
   }
 
-  // A row of the text layer. The fallback font may draw the glyphs outside ASCII wider or
-  // narrower than a cell, so each of those sits in a box one cell wide, and the text stays
-  // over its cells.
-  function rowHtml(line) {
-    return line.replace(/[&<>]|[^\x20-\x7e]/gu, (c) =>
-      c === '&' ? '&amp;' : c === '<' ? '&lt;' : c === '>' ? '&gt;' : `<span class="cell">${c}</span>`);
+  // The text of a row of cells (character, attribute), each byte as its glyph.
+  function rowText(cells) {
+    let line = '';
+    for (let i = 0; i < cells.length; i += 2) line += font.text[cells[i]];
+    return line;
+  }
+
+  // Fills an element with a row of cells: a span for each run of one pair of colours, holding
+  // the run's text as one text node and its colours, for the text shown as lines instead of
+  // the screen (and for print). Blinking takes no part in the colours.
+  function fillRow(element, cells) {
+    const runs = [];
+    for (let i = 0; i < cells.length;) {
+      const attribute = cells[i + 1] & ~kBlinkBit;
+      let end = i;
+      while (end < cells.length && (cells[end + 1] & ~kBlinkBit) === attribute) end += 2;
+      const span = document.createElement('span');
+      span.textContent = rowText(cells.subarray(i, end));
+      span.style.setProperty('--fore', cssColour(attribute & 15));
+      span.style.setProperty('--back', cssColour((attribute >> 4) & 7));
+      runs.push(span);
+      i = end;
+    }
+    element.replaceChildren(...runs);
+  }
+
+  const cssColour = (index) => `#${kPalette[index].toString(16).padStart(6, '0')}`;
+
+  // Stretches each changed row of the text layer to the width of the cells it covers, so that a
+  // selection covers the cells it shows whatever the font's glyphs measure.
+  function alignRows(rows) {
+    if (!cellWidth) return;
+    for (const row of rows) rowElements[row].style.transform = 'none';
+    const natural = rows.map((row) => rowElements[row].getBoundingClientRect().width);
+    rows.forEach((row, i) => {
+      const length = [...lines[row]].length;
+      rowElements[row].style.transform =
+          natural[i] ? `scaleX(${length * cellWidth / natural[i]})` : 'none';
+    });
   }
 
   function requestPaint() {
@@ -133,28 +204,34 @@
   // Blinking text and the cursor change the picture on their own clock, as on the PC.
   setInterval(() => { cursorOn = !cursorOn || !blinking; requestPaint(); }, kCursorBlinkMs);
   setInterval(() => { textOn = !textOn || !blinking; requestPaint(); }, kTextBlinkMs);
+  lessMotion.addEventListener('change', () => {
+    blinking = !lessMotion.matches;
+    textOn = cursorOn = true;
+    requestPaint();
+  });
 
-  // The screen is drawn at a whole multiple of 8 x 16 device pixels a cell, as large as fits.
+  // The screen is drawn as large as the window holds it with the line below it, at a whole
+  // multiple of 8 x 16 CSS pixels a cell, so that it grows with the browser's zoom. A window
+  // too narrow for even one (a phone held upright) gets the screen scaled smoothly to its width,
+  // and the offer to turn the phone or to read the text layer as lines of text.
   function fit() {
-    const ratio = window.devicePixelRatio || 1;
-    const room = Math.min((window.innerWidth - 16) * ratio / kWidth,
-                          (window.innerHeight - 120) * ratio / kHeight);
-    const scale = Math.max(1, Math.floor(room));
-    const width = kWidth * scale / ratio;
-    const height = kHeight * scale / ratio;
+    const below = $('leave').getBoundingClientRect().height + 2 * kGap;
+    const room = Math.min(document.documentElement.clientWidth / kWidth,
+                          (window.innerHeight - below) / kHeight);
+    const scale = room >= 1 ? Math.floor(room) : Math.max(room, kSmallestScale);
+    canvas.classList.toggle('smooth', scale < 1);
+    $('narrow').hidden = scale >= 1 && !document.body.classList.contains('as-text');
+    const width = kWidth * scale;
+    const height = kHeight * scale;
     canvas.style.width = `${width}px`;
     canvas.style.height = `${height}px`;
     // The text lies over the pixels, invisible, so that it can be selected where it shows.
+    cellWidth = width / kColumns;
     const cellHeight = height / kRows;
-    textLayer.style.font = `${cellHeight * 0.8}px monospace`;
+    textLayer.style.fontSize = `${cellHeight * kGlyphShare}px`;
     textLayer.style.lineHeight = `${cellHeight}px`;
-    const saved = textLayer.innerHTML;
-    textLayer.style.transform = 'none';
-    textLayer.textContent = 'M'.repeat(kColumns);
-    const natural = textLayer.getBoundingClientRect().width;
-    textLayer.innerHTML = saved;
-    textLayer.style.setProperty('--cell', `${natural / kColumns}px`);
-    textLayer.style.transform = `scaleX(${width / natural})`;
+    for (const element of rowElements) element.style.height = `${cellHeight}px`;
+    alignRows([...rowElements.keys()]);
   }
   window.addEventListener('resize', fit);
 
@@ -170,6 +247,42 @@
     message.textContent = text;
   }
 
+  // Tells a screen reader, through the live region, what a key changed, not the whole screen:
+  // the question of a prompt it opened (the rows it wrote), the position on the status row
+  // when it moved or a prompt closed, and a find that left the view where it was (no other
+  // line holds the text).
+  function announce(before, was, after, now, key) {
+    if (!session.presented || key === kNoKey) return;
+    const atStatus = (c) => c.row === kStatusCursor.row && c.column === kStatusCursor.column;
+    const row = (cells, r) => rowText(cells.subarray(2 * r * kColumns, 2 * (r + 1) * kColumns));
+    const position = (cells) => (row(cells, kStatusCursor.row).match(kPosition) || [''])[0];
+    if (!atStatus(now)) {
+      if (!atStatus(was)) {
+        session.field = row(after, now.row).slice(session.prompt.field.column).trim();
+        return;  // a key typed in the prompt
+      }
+      session.prompt = {opener: key, field: now, from: position(before)};
+      session.field = row(after, now.row).slice(now.column).trim();
+      const question = [];
+      for (let r = 0; r < kRows; ++r) {
+        const text = row(after, r).trim();
+        if (text && text !== row(before, r).trim()) question.push(text);
+      }
+      live.textContent = question.join(' ');
+      return;
+    }
+    const scan = (k) => k >> 8;
+    const from = atStatus(was) ? position(before) : session.prompt.from;
+    const searched = atStatus(was)
+        ? scan(key) === kScanFindNext
+        : scan(session.prompt.opener) === kScanFind && key === coreKey('Enter') && session.field !== '';
+    if (searched && position(after) === from) {
+      live.textContent = `No other line holds it; the view stays at ${from}.`;
+    } else if (!atStatus(was) || position(after) !== from) {
+      live.textContent = position(after);
+    }
+  }
+
   // One run of the core on one packaged file. The core calls these methods as Module.page.
   class Session {
     constructor() {
@@ -180,6 +293,8 @@
       this.exited = false;    // ended by Esc
       this.keyStamp = null;
       this.presented = false;  // whether the core has shown a screen
+      this.lastKey = kNoKey;   // the key the core read last
+      this.opener = kNoKey;    // the key that opened the prompt on the screen
     }
 
     press(key, stamp) {
@@ -189,6 +304,7 @@
         this.wake = null;
         this.waiting = false;
         this.keyStamp = stamp;
+        this.lastKey = key;
         wake(key);
       } else {
         this.queue.push(key);
@@ -196,7 +312,9 @@
     }
 
     takeKey() {
-      return this.queue.length ? this.queue.shift() : kNoKey;
+      if (!this.queue.length) return kNoKey;
+      this.lastKey = this.queue.shift();
+      return this.lastKey;
     }
 
     waitKey() {
@@ -209,8 +327,10 @@
 
     present(cells, row, column) {
       if (this !== session) return;
+      if (!this.presented) showTitle(cells);
       this.presented = true;
       if (this.keyStamp !== null) runTimes.push(performance.now() - this.keyStamp);
+      announce(video, cursor, cells, {row, column}, this.lastKey);
       video = cells;
       cursor = {row, column};
       requestPaint();
@@ -234,6 +354,7 @@
         text += b === 0x0d || b === 0x0a ? '\n' : font.text[b];
       }
       $('print-copy').textContent = text;
+      document.documentElement.classList.add('printing');
       window.print();
     }
 
@@ -246,6 +367,7 @@
       this.finished = true;
       say(`This file cannot be shown: it is ${reason}.`);
       screenBox.hidden = true;
+      $('leave').hidden = true;
       picker.hidden = storedSeries.length !== 0;
       settle();
     }
@@ -258,12 +380,23 @@
     }
   }
 
+  // The page's title and heading follow the document shown: its title row, trimmed.
+  function showTitle(cells) {
+    const title = rowText(cells.subarray(0, 2 * kColumns)).trim();
+    document.title = title;
+    $('title').textContent = title;
+  }
+
+  // After T to a printer, the next print is the browser's own again: the document's text.
+  window.addEventListener('afterprint', () => document.documentElement.classList.remove('printing'));
+
   async function open(bytes) {
     openedBytes = bytes;
     session = new Session();
     const own = session;
     say('');
     screenBox.hidden = false;
+    $('leave').hidden = false;
     picker.hidden = storedSeries.length !== 0;
     fit();
     screenBox.focus();
@@ -294,13 +427,15 @@
     const named = kKeyNames[event.key];
     if (named) {
       const shift = event.shiftKey && !kShiftAlike.has(named);
-      return coreKey((alt ? 'Alt+' : ctrl ? 'Ctrl+' : shift ? 'Shift+' : '') + named);
+      const name = (alt ? 'Alt+' : ctrl ? 'Ctrl+' : shift ? 'Shift+' : '') + named;
+      return kBrowserKeys.has(name) ? kNoKey : coreKey(name);
     }
     const characters = [...event.key];
     if (characters.length !== 1) return kNoKey;  // Shift, Dead, Unidentified ...
     const code = event.key.codePointAt(0);
-    if (code < 0x80) return coreKey((alt ? 'Alt+' : ctrl ? 'Ctrl+' : '') + event.key);
-    return ctrl || alt ? kNoKey : glyphKey(code);
+    if (code >= 0x80) return ctrl || alt ? kNoKey : glyphKey(code);
+    const name = (alt ? 'Alt+' : ctrl ? 'Ctrl+' : '') + event.key;
+    return kBrowserKeys.has(name) ? kNoKey : coreKey(name);
   }
 
   function selectionInScreen() {
@@ -332,22 +467,48 @@
   const typing = $('typing');
   if (window.matchMedia('(any-pointer: coarse)').matches) keyBar.classList.add('shown');
   for (const button of keyBar.querySelectorAll('button[data-key]')) {
-    button.addEventListener('pointerdown', (event) => {
-      event.preventDefault();
+    const press = (event) => {
       if (session) session.press(coreKey(button.dataset.key), event.timeStamp);
       screenBox.focus();
+    };
+    button.addEventListener('pointerdown', (event) => {
+      event.preventDefault();
+      press(event);
     });
+    // A click without a pointer press is a key's: Enter or Space on the button.
+    button.addEventListener('click', (event) => { if (event.detail === 0) press(event); });
   }
   $('type').addEventListener('pointerdown', (event) => {
     event.preventDefault();
     typing.focus();
   });
   typing.addEventListener('keydown', onKey);
-  typing.addEventListener('input', (event) => {
-    for (const character of event.data || '') {
-      if (session) session.press(glyphKey(character.codePointAt(0)), event.timeStamp);
-    }
+  // A touch keyboard may compose a word in the field, rewriting it at each letter; only the
+  // text it commits goes to the viewer, once, when the composition ends (or at once, when it
+  // types without composing).
+  let composing = false;
+  function typeField(stamp) {
+    const text = typing.value;
     typing.value = '';
+    for (const character of text) {
+      if (session) session.press(glyphKey(character.codePointAt(0)), stamp);
+    }
+  }
+  typing.addEventListener('compositionstart', () => { composing = true; });
+  typing.addEventListener('compositionend', (event) => {
+    composing = false;
+    typeField(event.timeStamp);
+  });
+  typing.addEventListener('input', (event) => {
+    if (!composing && !event.isComposing) typeField(event.timeStamp);
+  });
+
+  // The offer for a narrow window: the text layer as lines of text, in place of the screen.
+  $('as-text').addEventListener('click', () => {
+    const on = document.body.classList.toggle('as-text');
+    $('as-text').setAttribute('aria-pressed', String(on));
+    $('as-text').textContent = on ? 'show the screen again' : 'show the screen as lines of text';
+    fit();
   });
 
   // For tests and measurements: what the page shows, and when it has settled.
@@ -426,6 +587,8 @@
     const entry = series[i];
     seriesList.querySelectorAll('button').forEach((button, k) =>
       button.setAttribute('aria-current', k === i ? 'true' : 'false'));
+    // What the browser prints: the text of this document, which the page holds.
+    $('document-text').querySelectorAll('pre').forEach((text, k) => text.classList.toggle('shown', k === i));
     document.title = entry.title || entry.name;
     if (!entry.bytes) entry.bytes = Uint8Array.from(atob(entry.file), (c) => c.charCodeAt(0));
     open(entry.bytes);
@@ -662,8 +825,12 @@
 
   const byName = (a, b) => (a.name < b.name ? -1 : a.name > b.name ? 1 : 0);
 
+  // Whether the page of its own documents shows files dropped on it in their place.
+  let dropped = false;
+
   // Reads what the reader chose or dropped, in name order, and shows the series it makes. When
-  // nothing in it can be shown, the document shown before stays.
+  // nothing in it can be shown, the document shown before stays. On a page of its own documents
+  // the series is a new state of the page, which Back leaves for them again.
   async function readAll(gathering) {
     reading = true;
     try {
@@ -680,7 +847,12 @@
       const notShown = refusals.length ? `${plural(refusals.length, 'file')} not shown, listed above.` : '';
       if (documents.length) {
         listSeries(documents);
-        history.replaceState(null, '', '#1');
+        if (storedSeries.length) {
+          history.pushState({dropped: true}, '', '#1');
+          dropped = true;
+        } else {
+          history.replaceState(null, '', '#1');
+        }
         show(0);
         say([message.textContent, notShown].filter(Boolean).join(' '));
       } else {
@@ -723,6 +895,9 @@
   window.addEventListener('drop', (event) => {
     event.preventDefault();
     picker.classList.remove('over');
+    // Files dropped on a page of its own documents replace them only when the reader says so.
+    const names = [...event.dataTransfer.files].map((file) => file.name).join(', ');
+    if (storedSeries.length && !window.confirm(`Show ${names} in place of this page's documents?`)) return;
     // The entries are taken while the event lasts; their files are read after it.
     const entries = [...event.dataTransfer.items].map((item) => item.webkitGetAsEntry && item.webkitGetAsEntry());
     if (entries.length && entries.every(Boolean)) {
@@ -734,6 +909,13 @@
     } else if (event.dataTransfer.files.length) {
       readAll(Promise.resolve([...event.dataTransfer.files].map((file) => fileSource(file))));
     }
+  });
+
+  window.addEventListener('popstate', (event) => {
+    if (!dropped || event.state) return;
+    dropped = false;
+    listSeries(storedSeries);
+    show(Math.max(placeOf(location.hash), 0));
   });
 
   if (storedSeries.length) {

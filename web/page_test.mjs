@@ -1,6 +1,8 @@
 // The web page in headless Chromium: for documents and key scripts that press every command
 // and every prompt key, the page's cells and cursor equal `selfview view --keys ... --dump=cells`;
 // T downloads, prints or discards the stored text; the pixels are the glyphs' and the colours'.
+// And the page for every reader: axe-core's rules, the keyboard, the live region, the screen's
+// size in every window, print, reduced motion, no script and a composing keyboard.
 //
 //   node page_test.mjs SELFVIEW UNIFONT.HEX WORK_FOLDER
 //
@@ -10,6 +12,7 @@ import {existsSync, mkdirSync, readdirSync, readFileSync, rmSync, writeFileSync}
 import {join, resolve} from 'node:path';
 import {deflateRawSync} from 'node:zlib';
 import assert from 'node:assert/strict';
+import {createRequire} from 'node:module';
 import {after, before, describe, test} from 'node:test';
 
 const kSkip = 77;
@@ -56,6 +59,8 @@ for (const [name, path] of Object.entries(documents)) {
   pages[name] = join(work, `${name}.html`);
   run(['html', path, '-o', pages[name]]);
 }
+const reader = join(work, 'reader.html');
+run(['html', '-o', reader]);
 
 // Every command key, every prompt and every key of the line editor, with their Ctrl, Alt and
 // Shift forms and keys that do nothing, in scripts short enough to read.
@@ -66,7 +71,7 @@ const kScripts = [
   'N 3 0 Enter n 9 9 9 9 Enter Ctrl+N 1 Esc',
   'F1 F3 F10 F2 F1 F4 F5',
   'F a b c Left Left Ins x y Home Del End Backspace Right Enter',
-  'f Space Tab Shift+Tab Esc',
+  'f Space Esc',
   'Shift+F1 Ctrl+F1 Alt+F1 Enter Space 1 q Ctrl+PgDn',
   'Alt+F w i d e Enter Alt+C',
   'T Esc',
@@ -97,11 +102,15 @@ let chromium;
 before(async () => { chromium = await launch(); });
 after(async () => { await chromium.close(); });
 
-// A fresh tab on a page, downloads going to `downloads`, printing recorded instead of shown.
-async function open(file) {
+// A fresh tab on a page, downloads going to `downloads`, printing recorded instead of shown,
+// in a window of 1400 x 1000 or `viewport`; `prepare` sets the tab up before it loads.
+async function open(file, {viewport = {width: 1400, height: 1000, deviceScaleFactor: 1},
+                           prepare = async () => {}} = {}) {
   const page = await chromium.browser.newPage();
   const errors = [];
   page.on('pageerror', (error) => errors.push(error.message));
+  // What the page's Content-Security-Policy refused, among others.
+  page.on('console', (message) => { if (message.type() === 'error') errors.push(message.text()); });
   page.errors = errors;
   await page.evaluateOnNewDocument(() => {
     window.printed = [];
@@ -109,9 +118,10 @@ async function open(file) {
   });
   const cdp = await page.createCDPSession();
   await cdp.send('Browser.setDownloadBehavior', {behavior: 'allow', downloadPath: downloads});
-  await page.setViewport({width: 1400, height: 1000, deviceScaleFactor: 1});
+  await page.setViewport(viewport);
+  await prepare(page);
   await page.goto(`file://${file}`);
-  await settled(page);
+  if (await page.evaluate(() => !!window.selfview)) await settled(page);
   return page;
 }
 
@@ -393,8 +403,6 @@ function zipOf(files, stored = new Set()) {
 }
 
 describe('the reader page', {timeout: 60000}, () => {
-  const reader = join(work, 'reader.html');
-  run(['html', '-o', reader]);
   const welcomeExe = join(work, 'welcome.EXE');
   run(['pack', welcome, '-o', welcomeExe]);
   const png = Buffer.concat([Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]),
@@ -532,6 +540,197 @@ describe('the reader page', {timeout: 60000}, () => {
                    'name that Enter would write the text to); it is shown with them empty.');
       assert.equal(await screenAfter(page, 'T'),
                    run(['view', prefilled, '--keys', 'T', '--dump=cells']).toString());
+    } finally {
+      await page.close();
+    }
+  });
+});
+
+// A document of three screens' worth of lines and more, with markup, box drawing and lines
+// wider than the screen, and the text each of its lines shows.
+const threePages = join(work, 'three-pages.txt');
+const threePagesLines = Array.from({length: 75}, (_, i) =>
+  i % 10 === 0 ? `\u2554\u2550\u2550\u2557 box ${i} \u2551 ${'x'.repeat(90)} end` : `line ${i + 1}`);
+writeFileSync(threePages, threePagesLines.map((line, i) =>
+  `${i === 0 ? '~1E' : ''}${line.replace('box', '~4Fbox~1E')}${i === 5 ? ' tilde ~~ ~#1' : ''}\r\n`).join(''));
+const threePagesShown = threePagesLines.map((line, i) => line + (i === 5 ? ' tilde ~ ' : ''));
+pages.threePages = join(work, 'three-pages.html');
+run(['html', threePages, '-o', pages.threePages]);
+
+describe('the page for every reader', {timeout: 120000}, () => {
+  test('axe-core finds no critical or serious fault on the document page and the reader page', async () => {
+    const axe = readFileSync(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
+    for (const file of [pages.welcome, reader]) {
+      const page = await open(file);
+      try {
+        // The page's own policy lets no script in; axe is put in through the DevTools protocol.
+        await page.evaluate(axe);
+        const violations = await page.evaluate(async () => (await window.axe.run()).violations
+          .filter((v) => v.impact === 'critical' || v.impact === 'serious')
+          .map((v) => `${v.id}: ${v.nodes.map((n) => n.target.join(' ')).join(', ')}`));
+        assert.deepEqual(violations, [], file);
+        assert.deepEqual(page.errors, []);
+      } finally {
+        await page.close();
+      }
+    }
+  });
+
+  test('Tab and Shift+Tab leave the screen and come back; the viewer sees neither', async () => {
+    const page = await open(pages.welcome);
+    try {
+      const focused = () => page.evaluate(() => document.activeElement.id || document.activeElement.tagName);
+      assert.equal(await focused(), 'screen');
+      await pressKeys(page, 'Tab');
+      assert.notEqual(await focused(), 'screen');
+      await pressKeys(page, 'Shift+Tab');
+      assert.equal(await focused(), 'screen');
+      await pressKeys(page, 'Shift+Tab');
+      assert.equal(await focused(), 'BODY');
+      await pressKeys(page, 'Tab');
+      assert.equal(await focused(), 'screen');
+      assert.equal(await screenAfter(page, 'PgDn'),
+                   run(['view', welcome, '--keys', 'PgDn', '--dump=cells']).toString());
+    } finally {
+      await page.close();
+    }
+  });
+
+  test('the live region says what a key changed', async () => {
+    const page = await open(pages.welcome);
+    try {
+      const live = () => page.evaluate(() => document.getElementById('live').textContent);
+      const cases = [
+        ['PgDn', 'Row 0023 Col 001'],
+        ['F', 'Enter string:'],
+        ['x y z z y', 'Enter string:'],
+        ['Enter', 'No other line holds it; the view stays at Row 0023 Col 001.'],
+        ['Right', 'Row 0023 Col 021'],
+        ['N 4 0', 'Enter line number:'],
+        ['Enter', 'Row 0040 Col 021'],
+        ['T', 'If you want to write to a file enter the file name. ' +
+              'If you want to print the file enter LPT1 or LPT2 ENTER:'],
+        ['Esc', 'Row 0040 Col 021'],
+      ];
+      for (const [keys, said] of cases) {
+        await pressKeys(page, keys);
+        await settled(page);
+        assert.equal(await live(), said, keys);
+      }
+    } finally {
+      await page.close();
+    }
+  });
+
+  test('the screen fits every window, at a whole scale where it can', async () => {
+    // [window, the canvas's CSS size]: 2x where it fits, 1x in a small window and at 200 % zoom
+    // (half the CSS pixels, twice the device pixels), and on a phone (iPhone 13, Pixel 5) as
+    // large as the window holds it, upright or turned.
+    const phone = {isMobile: true, hasTouch: true};
+    const cases = [
+      [{width: 1280, height: 900}, [1280, 800]],
+      [{width: 1920, height: 1080}, [1280, 800]],
+      [{width: 800, height: 600}, [640, 400]],
+      [{width: 640, height: 450, deviceScaleFactor: 2}, [640, 400]],
+      [{width: 390, height: 844, deviceScaleFactor: 3, ...phone}, 'width'],
+      [{width: 844, height: 390, deviceScaleFactor: 3, ...phone}, 'height'],
+      [{width: 393, height: 851, deviceScaleFactor: 2.75, ...phone}, 'width'],
+      [{width: 851, height: 393, deviceScaleFactor: 2.75, ...phone}, 'height'],
+    ];
+    for (const [viewport, size] of cases) {
+      const page = await open(pages.welcome, {viewport: {deviceScaleFactor: 1, ...viewport}});
+      try {
+        const shown = await page.evaluate(() => {
+          const box = document.getElementById('pixels').getBoundingClientRect();
+          const root = document.documentElement;
+          return {width: box.width, height: box.height, left: box.left, right: box.right,
+                  bottom: document.getElementById('leave').getBoundingClientRect().bottom,
+                  scrollWidth: root.scrollWidth, clientWidth: root.clientWidth,
+                  innerHeight: window.innerHeight, narrow: !document.getElementById('narrow').hidden};
+        });
+        const what = JSON.stringify(viewport);
+        // Nothing is cut off: the screen and the line below it lie inside the window.
+        assert.ok(shown.left >= 0 && shown.right <= shown.clientWidth, what);
+        assert.ok(shown.scrollWidth <= shown.clientWidth && shown.bottom <= shown.innerHeight, what);
+        assert.ok(Math.abs(shown.width / shown.height - 640 / 400) < 0.01, what);
+        if (Array.isArray(size)) {
+          assert.deepEqual([shown.width, shown.height], size, what);
+        } else if (size === 'width') {
+          assert.equal(shown.width, viewport.width, what);
+        } else {
+          assert.ok(shown.innerHeight - shown.bottom < 1, what);
+        }
+        assert.equal(shown.narrow, shown.width < 640, what);
+      } finally {
+        await page.close();
+      }
+    }
+  });
+
+  test('print shows every line of the document as text, not the screen', async () => {
+    const page = await open(pages.threePages);
+    try {
+      await page.emulateMediaType('print');
+      const printed = await page.evaluate(() => {
+        const shown = (id) => getComputedStyle(document.getElementById(id)).display !== 'none';
+        return {text: document.getElementById('document-text').innerText, screen: shown('screen'),
+                keys: shown('keys'), font: getComputedStyle(document.getElementById('document-text')).fontFamily};
+      });
+      assert.equal(printed.text, threePagesShown.map((line) => `${line}\n`).join(''));
+      assert.deepEqual([printed.screen, printed.keys], [false, false]);
+      assert.match(printed.font, /^"DejaVu Sans Mono"/);
+    } finally {
+      await page.close();
+    }
+  });
+
+  test('with less motion asked for, blinking text and the cursor stay lit', async () => {
+    const frames = async (page) => {
+      const seen = new Set();
+      for (let i = 0; i < 8; ++i) {
+        seen.add(await page.evaluate(() => document.getElementById('pixels').toDataURL()));
+        await new Promise((r) => setTimeout(r, 70));
+      }
+      return seen.size;
+    };
+    for (const [motion, pictures] of [['no-preference', true], ['reduce', false]]) {
+      const page = await open(pages.marks, {
+        prepare: (p) => p.emulateMediaFeatures([{name: 'prefers-reduced-motion', value: motion}]),
+      });
+      try {
+        assert.equal(await frames(page) > 1, pictures, motion);
+      } finally {
+        await page.close();
+      }
+    }
+  });
+
+  test('without script the page holds the text, markup applied', async () => {
+    const page = await open(pages.threePages, {prepare: (p) => p.setJavaScriptEnabled(false)});
+    try {
+      const shown = await page.evaluate(() => [document.title, document.querySelector('h1').innerText,
+                                               document.getElementById('document-text').innerText]);
+      assert.deepEqual(shown, ['three-pages.txt', 'three-pages.txt',
+                               threePagesShown.map((line) => `${line}\n`).join('')]);
+    } finally {
+      await page.close();
+    }
+  });
+
+  test('a word composed on a touch keyboard reaches the prompt once', async () => {
+    const page = await open(pages.welcome, {viewport: {width: 900, height: 800, hasTouch: true}});
+    try {
+      await pressKeys(page, 'F');
+      await settled(page);
+      await page.tap('#type');
+      const cdp = await page.createCDPSession();
+      for (const text of ['G', 'GN', 'GNU']) {
+        await cdp.send('Input.imeSetComposition', {text, selectionStart: text.length, selectionEnd: text.length});
+      }
+      await cdp.send('Input.insertText', {text: 'GNU'});
+      await page.focus('#screen');
+      assert.equal(await screenAfter(page, ''),
+                   run(['view', welcome, '--keys', 'F G N U', '--dump=cells']).toString());
     } finally {
       await page.close();
     }
