@@ -54,7 +54,7 @@ if ((${#missing[@]})); then
   $sudo env DEBIAN_FRONTEND=noninteractive "${apt[@]}" install -y --no-install-recommends "${missing[@]}"
 fi
 
-# The browser tests' one npm package, exactly as web/package-lock.json pins it; again only when
+# The browser tests' npm packages (puppeteer-core, axe-core), exactly as web/package-lock.json pins it; again only when
 # the lockfile changed since.
 if [[ " ${groups[*]} " == *" web "* ]]; then
   web=$(dirname "$0")/../web
