@@ -161,8 +161,8 @@ int run_html(std::span<const std::string_view> args, Streams& io) {
   } else {
     const auto series = load_series(inputs, arguments, text_options, io.in, io.err);
     if (!series) return kExitError;
-    written = page_with(*page, title_of(series->front().image), series_json(*series),
-                        text_html(*series));
+    written =
+        page_with(*page, title_of(series->front().image), series_json(*series), text_html(*series));
   }
   const std::span bytes(reinterpret_cast<const std::uint8_t*>(written.data()), written.size());
   return write_output_or_report(output, bytes, io.out, io.err) ? kExitOk : kExitError;

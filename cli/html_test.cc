@@ -127,7 +127,8 @@ TEST_F(HtmlCommand, PutsTheTitleTheSeriesAndTheTextIntoThePage) {
   };
   const std::string grey = "<span style=\"color:#aaaaaa;background:#000000\">";
   const std::string notes_text =
-      "<pre>" + grey + "one</span>\n<span style=\"color:#ffff55;background:#0000aa\">two~</span>\n</pre>\n";
+      "<pre>" + grey +
+      "one</span>\n<span style=\"color:#ffff55;background:#0000aa\">two~</span>\n</pre>\n";
   const auto part = [&](int k, int lines) {
     std::string out = "<h2>big.txt (" + std::to_string(k) + " of 3)</h2>\n<pre>";
     for (int i = 0; i < lines; ++i)

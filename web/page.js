@@ -210,15 +210,27 @@
     requestPaint();
   });
 
-  // The screen is drawn as large as the window holds it with the line below it, at a whole
-  // multiple of 8 x 16 CSS pixels a cell, so that it grows with the browser's zoom. A window
-  // too narrow for even one (a phone held upright) gets the screen scaled smoothly to its width,
-  // and the offer to turn the phone or to read the text layer as lines of text.
+  // The screen is drawn as large as the window holds it with all above it and the line below
+  // it, at a whole multiple of 8 x 16 CSS pixels a cell, so that it grows with the browser's
+  // zoom. A window too narrow for even one (a phone held upright) gets the screen scaled
+  // smoothly to its width, and the offer to turn the phone or to read the text layer as lines
+  // of text. The page may go on below (the touch bar, the footer): where its scroll bar takes
+  // room from the window, the screen leaves that room to it.
   function fit() {
-    const below = $('leave').getBoundingClientRect().height + 2 * kGap;
-    const room = Math.min(document.documentElement.clientWidth / kWidth,
-                          (window.innerHeight - below) / kHeight);
-    const scale = room >= 1 ? Math.floor(room) : Math.max(room, kSmallestScale);
+    const scaleFor = (width) => {
+      const top = screenBox.getBoundingClientRect().top + window.scrollY;
+      const around = top + kGap + $('leave').getBoundingClientRect().height;
+      const room = Math.min(width / kWidth, (window.innerHeight - around) / kHeight);
+      return room >= 1 ? Math.floor(room) : Math.max(room, kSmallestScale);
+    };
+    const pageHeight = (scale) =>
+      document.body.getBoundingClientRect().height - canvas.getBoundingClientRect().height +
+      kHeight * scale;
+    // The window's width without a scroll bar, whether or not one shows now.
+    const root = document.documentElement;
+    const whole = root.clientWidth + (root.scrollHeight > root.clientHeight ? scrollBarWidth : 0);
+    let scale = scaleFor(whole);
+    if (pageHeight(scale) > window.innerHeight) scale = scaleFor(whole - scrollBarWidth);
     canvas.classList.toggle('smooth', scale < 1);
     $('narrow').hidden = scale >= 1 && !document.body.classList.contains('as-text');
     const width = kWidth * scale;
@@ -234,6 +246,16 @@
     alignRows([...rowElements.keys()]);
   }
   window.addEventListener('resize', fit);
+  // The width a vertical scroll bar takes from the window: none where scroll bars lie over the
+  // page, as on phones.
+  const scrollBarWidth = (() => {
+    const probe = document.createElement('div');
+    probe.style.cssText = 'position: absolute; visibility: hidden; overflow: scroll; width: 100px';
+    document.body.append(probe);
+    const width = probe.offsetWidth - probe.clientWidth;
+    probe.remove();
+    return width;
+  })();
 
   // Resolves every wait for the page to settle: its last screen is painted, and the core waits
   // for a key with none queued, or has ended, or the document was refused.

@@ -558,9 +558,11 @@ pages.threePages = join(work, 'three-pages.html');
 run(['html', threePages, '-o', pages.threePages]);
 
 describe('the page for every reader', {timeout: 120000}, () => {
-  test('axe-core finds no critical or serious fault on the document page and the reader page', async () => {
+  test('axe-core finds no critical or serious fault on a document page, a series page and the reader page', async () => {
     const axe = readFileSync(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
-    for (const file of [pages.welcome, reader]) {
+    const series = join(work, 'two-documents.html');
+    run(['html', welcome, marksExe, '-o', series]);
+    for (const file of [pages.welcome, series, reader]) {
       const page = await open(file);
       try {
         // The page's own policy lets no script in; axe is put in through the DevTools protocol.
@@ -673,10 +675,11 @@ describe('the page for every reader', {timeout: 120000}, () => {
       await page.emulateMediaType('print');
       const printed = await page.evaluate(() => {
         const shown = (id) => getComputedStyle(document.getElementById(id)).display !== 'none';
-        return {text: document.getElementById('document-text').innerText, screen: shown('screen'),
+        return {text: document.body.innerText.trimEnd(), screen: shown('screen'),
                 keys: shown('keys'), font: getComputedStyle(document.getElementById('document-text')).fontFamily};
       });
-      assert.equal(printed.text, threePagesShown.map((line) => `${line}\n`).join(''));
+      // All that prints is the text, every line of it.
+      assert.equal(printed.text, threePagesShown.join('\n'));
       assert.deepEqual([printed.screen, printed.keys], [false, false]);
       assert.match(printed.font, /^"DejaVu Sans Mono"/);
     } finally {
