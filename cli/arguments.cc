@@ -60,6 +60,12 @@ std::optional<std::string_view> Arguments::value(std::string_view name) const {
   return it->second;
 }
 
+int not_for_a_terminal(Streams& io, std::string_view elsewhere) {
+  io.err << kStdoutName << ": error: binary data is not written to a terminal; use " << elsewhere
+         << " or a pipe\n";
+  return kExitError;
+}
+
 int usage_error(Streams& io, std::string_view command, std::string_view message) {
   io.err << "selfview " << command << ": " << message << "\nTry 'selfview " << command
          << " --help'.\n";

@@ -241,6 +241,49 @@ std::vector<Warning> file_warnings(std::span<const std::uint8_t> image) {
 
 }  // namespace
 
+MarkupFindings unintended_markup(std::span<const std::uint8_t> image, std::size_t limit) {
+  MarkupFindings findings;
+  for (MarkupWarning& w : markup_warnings(image, false)) {
+    if (w.trouble != MarkupTrouble::looks_unintended) continue;
+    if (findings.listed.size() < limit) findings.listed.push_back({w.at, std::move(w.message)});
+    ++findings.count;
+  }
+  return findings;
+}
+
+std::string markup_report(std::string_view name, const LoadedDocument& document, bool literal) {
+  if (document.packaged || literal) return {};
+  std::string out;
+  std::size_t count = 0;
+  std::size_t listed = 0;
+  for (std::size_t k = 0; k < document.images.size(); ++k) {
+    const MarkupFindings part = unintended_markup(document.images[k], kListedMarkupWarnings);
+    for (const Warning& w : part.listed) {
+      if (listed == kListedMarkupWarnings) break;
+      ++listed;
+      out.append(name)
+          .append(":")
+          .append(std::to_string(w.at.line + document.parts[k].first_line))
+          .append(":")
+          .append(std::to_string(w.at.column))
+          .append(": warning: ")
+          .append(w.message) += "\n";
+    }
+    count += part.count;
+  }
+  if (count == 0) return out;
+  if (count > kListedMarkupWarnings) {
+    out.append(name).append(": note: ").append(std::to_string(count - kListedMarkupWarnings)) +=
+        " more such warnings are not listed\n";
+  }
+  out.append(name)
+      .append(
+          ": note: in a text, ~ starts markup; --literal takes the text as written, and "
+          "selfview check ")
+      .append(name) += " lists every finding\n";
+  return out;
+}
+
 CheckReport check_document(std::span<const std::uint8_t> image, const CheckOptions& options) {
   ProgramSegment segment;
   segment.load_image(image);
@@ -357,6 +400,12 @@ int check_file(const std::string& path, const TextArguments& text_options, Strea
     } else {
       out.append(" is replaced by \"").append(cp437_to_utf8(r.bytes)) += "\"\n";
     }
+  }
+  if (document.replaced > document.replacements.size()) {
+    at(kWholeDocument)
+        .append("note: ")
+        .append(std::to_string(document.replaced - document.replacements.size())) +=
+        " more characters replaced are not listed\n";
   }
   for (std::size_t k = 1; k < part_count; ++k) {
     at({document.parts[k].first_line + 1, 1})

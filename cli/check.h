@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "cli/command.h"
+#include "cli/load_document.h"
 #include "cli/markup_warnings.h"
 
 namespace selfview::cli {
@@ -45,6 +46,24 @@ struct CheckOptions {
 
 /// Checks a document image that validate_image accepts.
 CheckReport check_document(std::span<const std::uint8_t> image, const CheckOptions& options = {});
+
+/// The warnings of markup that looks meant as plain tildes (a row of tildes, a colour code or
+/// bookmark marker inside a word or version number, a tilde that vanishes) in a document image
+/// that validate_image accepts: the first `limit` of them, and how many there are.
+struct MarkupFindings {
+  std::vector<Warning> listed;
+  std::size_t count = 0;
+};
+MarkupFindings unintended_markup(std::span<const std::uint8_t> image, std::size_t limit);
+
+/// The most such warnings that pack, view and html print.
+inline constexpr std::size_t kListedMarkupWarnings = 10;
+
+/// What pack, view and html say on standard error of a text's markup that looks unintended:
+/// up to kListedMarkupWarnings warnings ("NAME:LINE:COL: warning: ..."), the count of the rest,
+/// and a note naming --literal and selfview check. Nothing for a packaged document, a text read
+/// with --literal, or a text without such markup.
+std::string markup_report(std::string_view name, const LoadedDocument& document, bool literal);
 
 /// `selfview check FILE [text options]`: prints the warnings, a summary and notes for the
 /// replaced characters, the cuts of a text too large for one document and the bookmarks; exit code

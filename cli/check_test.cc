@@ -301,14 +301,14 @@ TEST(Check, IsQuietAboutTildesOnTheSampleDocument) {
 
 TEST(Check, NotesEachReplacementAndWherePackSplitWouldCut) {
   const Outcome replaced =
-      check("\xE2\x80\x9Cok\xE2\x80\x9D\n\t\xC2\xA9 e\xCC\x81\n", {"--translit"});
+      check("\xE2\x80\x9Cok\xE2\x80\x9D\n\t\xC2\xA9 e\xCC\x81 \xE2\x82\xAC\n", {"--translit"});
   EXPECT_EQ(replaced.code, kExitOk);
   EXPECT_EQ(replaced.out,
             "<stdin>: 2 lines, 0 warnings, 0 bookmarks\n"
             "<stdin>:1:1: note: U+201C (\xE2\x80\x9C) is replaced by \"\"\"\n"
             "<stdin>:1:4: note: U+201D (\xE2\x80\x9D) is replaced by \"\"\"\n"
             "<stdin>:2:2: note: U+00A9 (\xC2\xA9) is replaced by \"(C)\"\n"
-            "<stdin>:2:5: note: U+0301 (\xCC\x81) is dropped\n");
+            "<stdin>:2:6: note: U+20AC (\xE2\x82\xAC) is replaced by \"EUR\"\n");
 
   // 12341 lines of "x" are one line more than an image holds; the last marks a bookmark.
   std::string lines;
@@ -348,9 +348,8 @@ TEST(Check, RefusesWhatItCannotRead) {
        "length of search_field (image offset 0x0B00) is 255, but the field has room for 63 "
        "characters; pack its text again to make a sound one\n"},
       {"ok\n\xFF\n",
-       "<stdin>:2:1: error: invalid UTF-8: byte 0xFF cannot start a UTF-8 character; "
-       "if the text is in code page 437, use --cp437; if in another 8-bit code page such as "
-       "Latin-1, convert it to UTF-8 first (iconv -f LATIN1 -t UTF-8)\n"},
+       "<stdin>:2:1: error: this text is not UTF-8 (here is byte 0xFF); it looks like "
+       "WINDOWS-1252: use --from WINDOWS-1252, or --cp437 for a DOS text in code page 437\n"},
       {"", "<stdin>:1:1: error: the text is empty; a packaged document needs at least one line\n"},
   };
   for (const Case& c : cases) {

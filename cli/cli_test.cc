@@ -124,7 +124,12 @@ TEST(DosNameWarning, SaysWhatDosShowsAndANameThatRunsAsTyped) {
       {"d/changelog.EXE", "d/changelog.EXE: warning: " + long_name + "CHANGE~1.EXE" + other +
                               "; a name that runs as typed: CHANGELO.EXE"},
       {"Ji\xC5\x99\xC3\xAD.EXE", "Ji\xC5\x99\xC3\xAD.EXE: warning: " + long_name + "JI__~1.EXE" +
-                                     other + "; a name that runs as typed: JI.EXE"},
+                                     other + "; a name that runs as typed: JIRI.EXE"},
+      {"gr\xC3\xBC\xC3\x9F"
+       "e.EXE",
+       "gr\xC3\xBC\xC3\x9F"
+       "e.EXE: warning: " +
+           long_name + "GR__E~1.EXE" + other + "; a name that runs as typed: GRUSSE.EXE"},
       {"notes.bin",
        "notes.bin: warning: " + not_run + "NOTES.BIN; a name that runs as typed: NOTES.EXE"},
       {"README", "README: warning: " + not_run + "README; a name that runs as typed: README.EXE"},
@@ -590,9 +595,8 @@ TEST_F(CliTest, PackRefusesBadInputsAndLeavesTheOldOutputAlone) {
        ":2:3: error: a CR that is not followed by LF; lines must end with LF or CR LF"},
       {"a\xFF",
        {},
-       ":1:2: error: invalid UTF-8: byte 0xFF cannot start a UTF-8 character; if the "
-       "text is in code page 437, use --cp437; if in another 8-bit code page such as Latin-1, "
-       "convert it to UTF-8 first (iconv -f LATIN1 -t UTF-8)"},
+       ":1:2: error: this text is not UTF-8 (here is byte 0xFF); it looks like WINDOWS-1252: "
+       "use --from WINDOWS-1252, or --cp437 for a DOS text in code page 437"},
       {"\xE2\x82\xAC \xC5\x99",
        {},
        ":1:1: error: U+20AC (\xE2\x82\xAC) has no glyph in code page 437\n" + path("in.txt") +
@@ -868,10 +872,9 @@ TEST_F(CliTest, CommandsSayWhatAFileIs) {
       {run_check,
        {path("doc.EXE"), "--text"},
        kExitError,
-       path("doc.EXE") + ":1:13: error: invalid UTF-8: byte 0xFF cannot start a UTF-8 "
-                         "character; if the text is in code page 437, use --cp437; if in another "
-                         "8-bit code page such as Latin-1, convert it to UTF-8 first (iconv -f "
-                         "LATIN1 -t UTF-8)\n"},
+       path("doc.EXE") + ":1:13: error: this text is not UTF-8 (here is byte 0xFF); name its "
+                         "encoding with --from ENCODING (iconv -l lists them), or --cp437 for a "
+                         "DOS text in code page 437\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args[0]);

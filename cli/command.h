@@ -27,6 +27,8 @@ struct Streams {
   std::istream& in;
   std::ostream& out;
   std::ostream& err;
+  /// Whether `out` is a terminal, which binary data must never reach.
+  bool out_is_terminal = false;
 };
 
 /// A command's entry: it gets the arguments after its name.
@@ -86,6 +88,9 @@ int usage_error(Streams& io, std::string_view command, std::string_view message)
 
 /// How many operands a command takes.
 enum class Operands : std::uint8_t { one, one_or_more };
+/// Refuses to write binary data to a terminal, as gzip does: one line on io.err naming the way
+/// that writes it elsewhere (`elsewhere`: "-o FILE"). Returns kExitError.
+int not_for_a_terminal(Streams& io, std::string_view elsewhere);
 
 /// The start that every command shares: reports a parse error, answers --help with help on
 /// io.out, and wants exactly one operand (or with Operands::one_or_more at least one), called

@@ -5,6 +5,7 @@
 #include <ostream>
 #include <string>
 
+#include "cli/check.h"
 #include "cli/file_io.h"
 #include "cli/load_document.h"
 #include "cli/series.h"
@@ -19,8 +20,10 @@
 namespace selfview::cli {
 namespace {
 
-constexpr std::string_view kHelp =
+constexpr std::string_view kUsage =
     "Usage: selfview html [FILE...] [-o PAGE] [--title TEXT] [text options]\n"
+    "\n";
+constexpr std::string_view kHelp =
     "\n"
     "Writes one self-contained web page that shows packaged documents, or plain texts\n"
     "packed in memory as 'selfview pack' would pack them, as 'selfview view' shows them:\n"
@@ -113,19 +116,13 @@ std::string default_output(const std::string& input) {
 }  // namespace
 
 int run_html(std::span<const std::string_view> args, Streams& io) {
-  static constexpr Arguments::Option kOptions[] = {{"output", 'o', OptionValue::required},
-                                                   {"help", 'h', OptionValue::none},
-                                                   {"title", 0, OptionValue::required},
-                                                   kTextOptions[0],
-                                                   kTextOptions[1],
-                                                   kTextOptions[2],
-                                                   kTextOptions[3],
-                                                   kTextOptions[4],
-                                                   kTextOptions[5]};
+  static constexpr auto kOptions = with_text_options({{"output", 'o', OptionValue::required},
+                                                      {"help", 'h', OptionValue::none},
+                                                      {"title", 0, OptionValue::required}});
   const Arguments arguments(args, kOptions);
   if (arguments.error()) return usage_error(io, "html", *arguments.error());
   if (arguments.has("help")) {
-    io.out << kHelp << kTextOptionsHelp << kHelpEnd;
+    io.out << kUsage << kMarkupHelp << kHelp << kTextOptionsHelp << kHelpEnd;
     return kExitOk;
   }
   const TextArguments text_options = text_arguments(arguments);
@@ -156,16 +153,20 @@ int run_html(std::span<const std::string_view> args, Streams& io) {
     return kExitError;
   }
   std::string written;
+  std::string report;
   if (reader) {
     written = page_with(*page, kReaderTitle, "", "");
   } else {
-    const auto series = load_series(inputs, arguments, text_options, io.in, io.err);
+    const auto series =
+        load_series(inputs, arguments, text_options, io.in, io.err, {&report, false});
     if (!series) return kExitError;
     written =
         page_with(*page, title_of(series->front().image), series_json(*series), text_html(*series));
   }
   const std::span bytes(reinterpret_cast<const std::uint8_t*>(written.data()), written.size());
-  return write_output_or_report(output, bytes, io.out, io.err) ? kExitOk : kExitError;
+  if (!write_output_or_report(output, bytes, io.out, io.err)) return kExitError;
+  io.err << report;
+  return kExitOk;
 }
 
 }  // namespace selfview::cli

@@ -4,6 +4,8 @@
 
 #include "cli/file_io.h"
 #include "image/packaged_file.h"
+#include "reading/encoding.h"
+#include "reading/file_type.h"
 
 namespace selfview::cli {
 namespace {
@@ -33,47 +35,96 @@ LoadedDocument validated(std::span<const std::uint8_t> bytes, const std::string&
 
 constexpr std::string_view kProgram = ": error: this is an MS-DOS or Windows program, not ";
 
+// A file's content, read and decompressed, or the line that says why it cannot be.
+struct Content {
+  reading::Decompressed file;
+  std::optional<std::string> error;
+};
+
+Content read_content(const std::string& path, const std::string& name, std::istream& in) {
+  Input input = read_input(path, in);
+  if (input.error) return {{}, name + ": error: cannot read: " + *input.error};
+  Content content{reading::decompress(std::move(input.bytes), kMaxInputSize), std::nullopt};
+  if (content.file.error) {
+    content.error = name + ": error: cannot read its " +
+                    std::string(reading::compression_name(content.file.compression)) +
+                    " content: " + *content.file.error;
+  }
+  return content;
+}
+
 }  // namespace
+
+std::string content_name(const std::string& path, reading::Compression compression) {
+  const std::string_view suffix = reading::compression_suffix(compression);
+  const bool cut = !suffix.empty() && path.size() > suffix.size() && path.ends_with(suffix);
+  return cut ? path.substr(0, path.size() - suffix.size()) : path;
+}
 
 LoadedDocument load_document(const std::string& path, std::istream& in,
                              const LoadOptions& options) {
   const std::string name = display_name(path);
-  const Input input = read_input(path, in);
-  if (input.error) return refused(name + ": error: cannot read: " + *input.error);
+  Content content = read_content(path, name, in);
+  if (content.error) return refused(*content.error);
+  const reading::Compression compression = content.file.compression;
   if (!options.force_text) {
-    switch (file_kind(input.bytes)) {
+    switch (file_kind(content.file.bytes)) {
       case FileKind::packaged_document:
-        return validated(input.bytes, name);
+        if (options.text_only) {
+          return refused(name +
+                         ": error: this is already a packaged document; selfview unpack gives "
+                         "its text");
+        }
+        return validated(content.file.bytes, name);
       case FileKind::dos_program:
         return refused(name + std::string(kProgram) +
-                       "a packaged document or a text (--text reads it as a text)");
+                       (options.text_only
+                            ? "a text (--text reads it as one)"
+                            : "a packaged document or a text (--text reads it as a text)"));
       case FileKind::text:
         break;
     }
+    const bool any_byte = options.import.encoding == TextEncoding::cp437 || options.from;
+    if (const auto kind = reading::not_a_text(content.file.bytes, any_byte)) {
+      return refused(name + ": error: this is not a text but " + *kind);
+    }
   }
-  const std::string default_title = base_name(path == "-" ? std::string(kStdinName) : path);
+  reading::DecodedText text =
+      reading::decode_text(std::move(content.file.bytes),
+                           {options.from, options.import.encoding == TextEncoding::cp437});
+  if (text.error) {
+    return refused(name + ":" + std::to_string(text.error->line) + ":" +
+                   std::to_string(text.error->column) + ": error: " + text.error->message);
+  }
+  const std::string default_title =
+      base_name(content_name(path == "-" ? std::string(kStdinName) : path, compression));
   const TitleSource title{options.title ? *options.title : std::string_view(default_title),
                           options.title.has_value()};
-  Packed packed = pack_text(input.bytes, name, title, options.import, options.split);
+  Packed packed = pack_text(text.text, name, title, options.import, options.split);
   LoadedDocument document;
   document.images = std::move(packed.images);
+  document.compression = compression;
   document.parts = std::move(packed.parts);
   document.replacements = std::move(packed.replacements);
+  document.replaced = packed.replaced;
   document.errors = std::move(packed.errors);
   return document;
 }
 
 LoadedDocument load_packaged_document(const std::string& path, std::istream& in) {
   const std::string name = display_name(path);
-  const Input input = read_input(path, in);
-  if (input.error) return refused(name + ": error: cannot read: " + *input.error);
-  switch (file_kind(input.bytes)) {
+  const Content content = read_content(path, name, in);
+  if (content.error) return refused(*content.error);
+  switch (file_kind(content.file.bytes)) {
     case FileKind::packaged_document:
-      return validated(input.bytes, name);
+      return validated(content.file.bytes, name);
     case FileKind::dos_program:
       return refused(name + std::string(kProgram) + "a packaged document");
     case FileKind::text:
       break;
+  }
+  if (const auto kind = reading::not_a_text(content.file.bytes, false)) {
+    return refused(name + ": error: this is neither a packaged document nor a text but " + *kind);
   }
   return refused(name +
                  ": error: not a packaged document but a text; selfview pack makes one of it");

@@ -1,5 +1,7 @@
 // The selfview program: one command per subcommand, chosen from the table below.
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <iostream>
@@ -70,7 +72,7 @@ int run(std::span<const std::string_view> args, Streams& io) {
 int main(int argc, char** argv) {
   std::ios::sync_with_stdio(false);
   const std::vector<std::string_view> args(argv + 1, argv + argc);
-  selfview::cli::Streams io{std::cin, std::cout, std::cerr};
+  selfview::cli::Streams io{std::cin, std::cout, std::cerr, ::isatty(STDOUT_FILENO) == 1};
   const int code = selfview::cli::run(args, io);
   std::cout.flush();
   return code;

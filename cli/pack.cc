@@ -7,19 +7,25 @@
 #include <charconv>
 #include <ostream>
 
+#include "cli/check.h"
 #include "cli/file_io.h"
+#include "cli/load_document.h"
 #include "dos/code_region.h"
 #include "image/packaged_file.h"
 #include "posix/quoted_name.h"
+#include "reading/transliteration.h"
 
 namespace selfview::cli {
 namespace {
 
-constexpr std::string_view kHelpStart =
+constexpr std::string_view kUsage =
     "Usage: selfview pack INPUT [-o OUTPUT] [--title TEXT] [--split] [options]\n"
+    "\n";
+constexpr std::string_view kHelpStart =
     "\n"
     "Turns a text into a packaged document: one DOS executable that shows the text\n"
-    "full-screen when it is run. INPUT is a text file, or - for standard input.\n"
+    "full-screen when it is run. INPUT is a text file (compressed with gzip, xz or\n"
+    "bzip2 or not), or - for standard input.\n"
     "\n"
     "  -o, --output OUTPUT  the file to write, - for standard output; by default INPUT\n"
     "                       with its extension replaced by .EXE (needed when INPUT is -)\n"
@@ -32,9 +38,11 @@ constexpr std::string_view kHelpStart =
 constexpr std::string_view kHelpEnd =
     "  -h, --help           show this help\n"
     "\n"
-    "Line ends may be LF or CR LF; they are stored as CR LF. The output is written to a\n"
-    "temporary file beside it and renamed into place, so an error leaves nothing behind.\n"
-    "An output name that DOS cannot run as typed (not 8.3, or not .EXE) gets a warning.\n"
+    "Line ends may be LF or CR LF; they are stored as CR LF. The output is written to\n"
+    "a temporary file beside it and renamed into place, so an error leaves nothing\n"
+    "behind; it is never written to a terminal. An output name that DOS cannot run as\n"
+    "typed (not 8.3, or not .EXE) gets a warning, and so does markup that looks meant\n"
+    "to show as written (1.6~beta1, ~~~~); selfview check FILE lists every finding.\n"
     "\n"
     "Exit status: 0 packed, 2 error (nothing written).\n";
 
@@ -45,6 +53,8 @@ constexpr std::size_t kDosExtensionLength = 3;
 /// The stem of the short name DOS gives a long one: its first 6 characters and "~1".
 constexpr std::size_t kDosAliasStemLength = 6;
 constexpr std::string_view kDosAliasTail = "~1";
+/// The stem suggested for a name that has none a short name may hold.
+constexpr std::string_view kDefaultStem = "DOCUMENT";
 /// What DOS replaces a character that no short name may hold with.
 constexpr char kDosReplacement = '_';
 
@@ -65,11 +75,11 @@ struct TitleBytes {
   std::vector<std::string> errors;
 };
 
-TitleBytes title_bytes(std::string_view name, TitleSource title, bool translit) {
-  if (!title.given) return {name_to_cp437(title.text, kTitleRowSize), {}};
+TitleBytes title_bytes(std::string_view name, TitleSource title, const ImportOptions& options) {
+  if (!title.given) return {name_to_cp437(title.text, kTitleRowSize, options.further), {}};
   const std::string quoted =
       std::string(name) + ": error: the title \"" + std::string(title.text) + "\"";
-  const ImportResult converted = utf8_to_cp437(title.text, translit);
+  const ImportResult converted = utf8_to_cp437(title.text, options.translit, options.further);
   if (!converted.errors.empty()) {
     const std::string hint = converted.without_glyph > 0
                                  ? "; use --translit, or choose another with --title"
@@ -123,6 +133,16 @@ std::string dos_characters(std::string_view s, bool& lossy) {
   return out;
 }
 
+// A stem that a short name may hold, made of the long name's: letters with accents as their base
+// letters, what no short name holds left out, at most `length` characters.
+std::string suggested_stem(std::string_view stem, std::size_t length) {
+  std::string suggested;
+  for (const char c : reading::ascii_transliteration(stem)) {
+    if (dos_name_character(c) && suggested.size() < length) suggested += upper({&c, 1});
+  }
+  return suggested.empty() ? std::string(kDefaultStem).substr(0, length) : suggested;
+}
+
 }  // namespace
 
 std::vector<std::string> import_messages(std::string_view name, const ImportResult& result) {
@@ -146,7 +166,7 @@ std::vector<std::string> import_messages(std::string_view name, const ImportResu
 Packed pack_text(std::span<const std::uint8_t> input, std::string_view name, TitleSource title,
                  const ImportOptions& options, bool split) {
   Packed packed;
-  TitleBytes heading = title_bytes(name, title, options.translit);
+  TitleBytes heading = title_bytes(name, title, options);
   if (!heading.errors.empty()) {
     packed.errors = std::move(heading.errors);
     return packed;
@@ -169,6 +189,7 @@ Packed pack_text(std::span<const std::uint8_t> input, std::string_view name, Tit
   packed.images = part_images(text.text, cut, heading.bytes, viewer_code_region());
   packed.parts = cut.parts;
   packed.replacements = std::move(text.replacements);
+  packed.replaced = text.replaced;
   return packed;
 }
 
@@ -210,13 +231,7 @@ std::optional<std::string> dos_name_warning(const std::string& path) {
   short_extension.resize(std::min(short_extension.size(), kDosExtensionLength));
   if (!short_extension.empty()) shown += "." + short_extension;
 
-  // The long name's own characters that a short name may hold, the rest left out.
-  std::string suggested;
-  for (const char c : stem) {
-    if (dos_name_character(c) && suggested.size() < kDosStemLength) suggested += upper({&c, 1});
-  }
-  if (suggested.empty()) suggested = "DOCUMENT";
-  suggested += ".EXE";
+  const std::string suggested = suggested_stem(stem, kDosStemLength) + ".EXE";
   std::string why = short_name ? "DOS runs a program typed by its name only when it ends in .EXE "
                                  "or .COM"
                                : "this is no DOS 8.3 name (at most 8 characters, a dot and 3, "
@@ -226,13 +241,36 @@ std::optional<std::string> dos_name_warning(const std::string& path) {
          "; a name that runs as typed: " + suggested;
 }
 
+std::vector<std::string> dos_name_warnings(const std::string& output, std::size_t parts) {
+  if (parts <= 1) {
+    auto warning = dos_name_warning(output);
+    return warning ? std::vector<std::string>{*warning} : std::vector<std::string>{};
+  }
+  bool runs = true;
+  for (std::size_t k = 1; k <= parts && runs; ++k)
+    runs = !dos_name_warning(part_name(output, k));
+  if (runs) return {};
+  const std::string name = base_name(output);
+  const std::string last = std::to_string(parts);
+  // Each part's name is the stem, "-" and its number: the stem leaves room for the longest.
+  const std::string stem = suggested_stem(std::string_view(name).substr(0, name.rfind('.')),
+                                          kDosStemLength - 1 - last.size());
+  return {quoted_name(part_name(output, 1)) + " to " + quoted_name(part_name(output, parts)) +
+          ": warning: DOS runs a program typed by its name only when it is a DOS 8.3 name "
+          "(at most 8 characters, a dot and 3) ending in .EXE or .COM; names that run as "
+          "typed: " +
+          stem + "-1.EXE to " + stem + "-" + last + ".EXE"};
+}
+
 TextArguments text_arguments(const Arguments& arguments) {
   TextArguments result;
   if (arguments.has("cp437")) result.options.encoding = TextEncoding::cp437;
   result.options.keep_tabs = arguments.has("keep-tabs");
   result.options.literal = arguments.has("literal");
   result.options.translit = arguments.has("translit");
+  result.options.further = reading::glibc_transliteration();
   result.force_text = arguments.has("text");
+  if (const auto from = arguments.value("from")) result.from = std::string(*from);
   if (const auto text = arguments.value("tab-size")) {
     int n = 0;
     const auto [end, ec] = std::from_chars(text->data(), text->data() + text->size(), n);
@@ -250,8 +288,9 @@ int run_pack(std::span<const std::string_view> args, Streams& io) {
                                                       {"title", 0, OptionValue::required},
                                                       {"split", 0, OptionValue::none},
                                                       {"help", 'h', OptionValue::none}});
-  static const std::string help =
-      std::string(kHelpStart) + std::string(kTextOptionsHelp) + std::string(kHelpEnd);
+  static const std::string help = std::string(kUsage) + std::string(kMarkupHelp) +
+                                  std::string(kHelpStart) + std::string(kTextOptionsHelp) +
+                                  std::string(kHelpEnd);
   const Arguments arguments(args, kOptions);
   if (auto done = begin_command(arguments, "pack", help, "input file", io)) return *done;
   const TextArguments text_options = text_arguments(arguments);
@@ -262,60 +301,55 @@ int run_pack(std::span<const std::string_view> args, Streams& io) {
   const auto output_option = arguments.value("output");
   if (from_stdin && !output_option)
     return usage_error(io, "pack", "reading standard input needs -o OUTPUT");
-  const std::string output =
-      output_option ? std::string(*output_option) : default_output_name(input_path);
-  const std::string name = shown_name(input_path, kStdinName);
-  const bool to_stdout = output == "-";
+  const bool to_stdout = output_option == "-";
+  if (to_stdout && io.out_is_terminal) return not_for_a_terminal(io, "-o FILE");
   const bool split = arguments.has("split");
-  if (split && (to_stdout || is_device(output))) {
+  if (split && (to_stdout || (output_option && is_device(std::string(*output_option))))) {
     return usage_error(io, "pack",
                        "--split writes its parts as files beside OUTPUT, so OUTPUT cannot be "
                        "standard output or a device");
   }
-  if (same_file(input_path, output)) {
+  const auto refuse_input_as_output = [&](const std::string& output) {
     io.err << shown_name(output, kStdoutName)
            << ": error: this is the input file itself; choose another output name with -o\n";
     return kExitError;
-  }
+  };
+  if (output_option && same_file(input_path, std::string(*output_option)))
+    return refuse_input_as_output(std::string(*output_option));
 
-  const Input input = read_input(input_path, io.in);
-  if (input.error) {
-    io.err << name << ": error: cannot read: " << *input.error << "\n";
-    return kExitError;
-  }
-  if (!text_options.force_text) {
-    switch (file_kind(input.bytes)) {
-      case FileKind::packaged_document:
-        io.err << name
-               << ": error: this is already a packaged document; selfview unpack gives its "
-                  "text\n";
-        return kExitError;
-      case FileKind::dos_program:
-        io.err << name
-               << ": error: this is an MS-DOS or Windows program, not a text (--text reads it "
-                  "as one)\n";
-        return kExitError;
-      case FileKind::text:
-        break;
-    }
-  }
   const auto title_option = arguments.value("title");
-  const std::string title = title_option ? std::string(*title_option)
-                            : from_stdin ? (to_stdout ? std::string() : base_name(output))
-                                         : base_name(input_path);
-  const Packed packed =
-      pack_text(input.bytes, name, {title, title_option.has_value()}, text_options.options, split);
-  if (!packed.errors.empty()) {
-    for (const std::string& line : packed.errors)
+  LoadOptions load;
+  load.import = text_options.options;
+  load.force_text = text_options.force_text;
+  load.from = text_options.from;
+  load.split = split;
+  load.text_only = true;
+  // Standard input has no name: the title is the output's, none for standard output.
+  const std::string stdin_title =
+      from_stdin && !to_stdout ? base_name(std::string(*output_option)) : std::string();
+  if (title_option) {
+    load.title = *title_option;
+  } else if (from_stdin) {
+    load.title = stdin_title;
+  }
+  const LoadedDocument document = load_document(input_path, io.in, load);
+  if (!document.errors.empty()) {
+    for (const std::string& line : document.errors)
       io.err << line << "\n";
     return kExitError;
   }
-  const bool parts = packed.images.size() > 1;
+  const std::string name = shown_name(input_path, kStdinName);
+  // The default output is named after the text a compressed file holds: NEWS.gz gives NEWS.EXE.
+  const std::string output =
+      output_option ? std::string(*output_option)
+                    : default_output_name(content_name(input_path, document.compression));
+  if (!output_option && same_file(input_path, output)) return refuse_input_as_output(output);
+  const bool parts = document.images.size() > 1;
   std::vector<std::vector<std::uint8_t>> file_bytes;
-  for (const auto& image : packed.images)
+  for (const auto& image : document.images)
     file_bytes.push_back(packaged_file(image));
   std::vector<std::string> targets;
-  for (std::size_t k = 0; k < packed.images.size(); ++k) {
+  for (std::size_t k = 0; k < document.images.size(); ++k) {
     targets.push_back(parts ? part_name(output, k + 1) : output);
     if (parts && same_file(input_path, targets.back())) {
       io.err << quoted_name(targets.back())
@@ -324,9 +358,12 @@ int run_pack(std::span<const std::string_view> args, Streams& io) {
       return kExitError;
     }
   }
-  if (to_stdout)
-    return write_output_or_report(output, file_bytes.front(), io.out, io.err) ? kExitOk
-                                                                              : kExitError;
+  const std::string markup = markup_report(name, document, text_options.options.literal);
+  if (to_stdout) {
+    if (!write_output_or_report(output, file_bytes.front(), io.out, io.err)) return kExitError;
+    io.err << markup;
+    return kExitOk;
+  }
   // The parts replace an earlier set as a whole: all are written before any is put in place.
   std::vector<FileToWrite> files;
   for (std::size_t k = 0; k < targets.size(); ++k)
@@ -336,24 +373,25 @@ int run_pack(std::span<const std::string_view> args, Streams& io) {
            << "\n";
     return kExitError;
   }
-  for (const std::string& target : targets) {
-    if (is_device(target)) continue;
-    if (auto warning = dos_name_warning(target)) io.err << *warning << "\n";
+  if (!is_device(output)) {
+    for (const std::string& line : dos_name_warnings(output, targets.size()))
+      io.err << line << "\n";
   }
   if (parts) {
-    io.err << name << ": note: the text is written as " << packed.images.size()
+    io.err << name << ": note: the text is written as " << document.images.size()
            << " packaged documents, " << quoted_name(part_name(output, 1)) << " to "
-           << quoted_name(part_name(output, packed.images.size())) << "\n";
+           << quoted_name(part_name(output, document.images.size())) << "\n";
     // Parts of an earlier, longer split stay as they are: nobody asked for them to go.
-    for (std::size_t k = packed.images.size() + 1;; ++k) {
+    for (std::size_t k = document.images.size() + 1;; ++k) {
       struct stat st {};
       const std::string older = part_name(output, k);
       if (::lstat(older.c_str(), &st) != 0) break;
       io.err << quoted_name(older) << ": warning: this part of an earlier, longer split is "
-             << "not replaced by the new set of " << packed.images.size()
+             << "not replaced by the new set of " << document.images.size()
              << "; remove it if it belongs to that one\n";
     }
   }
+  io.err << markup;
   return kExitOk;
 }
 

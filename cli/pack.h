@@ -34,8 +34,9 @@ struct Packed {
   std::vector<std::vector<std::uint8_t>> images;
   /// Where each image's text lies in the whole stored text.
   std::vector<TextPart> parts;
-  /// With translit: every character replaced.
+  /// With translit: the first characters replaced, and how many in all.
   std::vector<Replacement> replacements;
+  std::size_t replaced = 0;
   std::vector<std::string> errors;
 };
 
@@ -59,25 +60,33 @@ std::string part_name(const std::string& output, std::size_t k);
 /// .COM. It says what DOS shows instead and a name that runs as typed. Nothing for a sound name.
 std::optional<std::string> dos_name_warning(const std::string& path);
 
+/// The warnings for the names of the packaged documents written: dos_name_warning's for one;
+/// for the parts of a split text, one line, when some part's name does not run, that names a
+/// distinct 8.3 name for each part.
+std::vector<std::string> dos_name_warnings(const std::string& output, std::size_t parts);
+
 /// `selfview pack INPUT [-o OUTPUT] [--title TEXT] [--split] [text options]`.
 int run_pack(std::span<const std::string_view> args, Streams& io);
 
 /// How the commands that read texts take one: the import options (--cp437, --tab-size,
-/// --keep-tabs, --literal, --translit) and --text, or a message when --tab-size is no number from
-/// 1 to kMaxTabSize.
+/// --keep-tabs, --literal, --translit, with glibc's transliteration after the look-alikes),
+/// --from and --text, or a message when --tab-size is no number from 1 to kMaxTabSize.
 struct TextArguments {
   ImportOptions options;
-  /// Read the file as a text, whatever it starts with.
+  /// Read the file as a text, whatever it starts with or holds.
   bool force_text = false;
+  /// The encoding named with --from.
+  std::optional<std::string> from;
   std::optional<std::string> error;
 };
 TextArguments text_arguments(const Arguments& arguments);
 
 /// The option table entries for text_arguments.
 inline constexpr Arguments::Option kTextOptions[] = {
-    {"cp437", 0, OptionValue::none},     {"tab-size", 0, OptionValue::required},
-    {"keep-tabs", 0, OptionValue::none}, {"literal", 0, OptionValue::none},
-    {"translit", 0, OptionValue::none},  {"text", 0, OptionValue::none}};
+    {"cp437", 0, OptionValue::none},        {"from", 0, OptionValue::required},
+    {"tab-size", 0, OptionValue::required}, {"keep-tabs", 0, OptionValue::none},
+    {"literal", 0, OptionValue::none},      {"translit", 0, OptionValue::none},
+    {"text", 0, OptionValue::none}};
 
 /// A command's own options followed by the text options: the table its Arguments read.
 template <std::size_t N>
@@ -91,17 +100,25 @@ constexpr std::array<Arguments::Option, N + std::size(kTextOptions)> with_text_o
 
 /// The help lines of the text options, shared by every command that takes them.
 inline constexpr std::string_view kTextOptionsHelp =
+    "  --literal            take the text as written: store every tilde as ~~, so it\n"
+    "                       shows and the text carries no colour codes or bookmarks\n"
+    "  --from ENCODING      the text's encoding, any that iconv knows (iconv -l); or\n"
+    "                       utf-8,OTHER: UTF-8 where it is valid, OTHER for the bytes\n"
+    "                       that are not (by default UTF-8, or UTF-16 or UTF-32 when it\n"
+    "                       starts with their byte order mark)\n"
     "  --cp437              the text is in code page 437: take its bytes as they are\n"
-    "                       (by default it is UTF-8, or UTF-16 or UTF-32 when it starts\n"
-    "                       with their byte order mark, and is converted)\n"
-    "  --literal            store every tilde as ~~, so the text shows exactly as\n"
-    "                       written and carries no colour codes or bookmarks\n"
     "  --translit           replace each character that code page 437 has no glyph for\n"
-    "                       by its closest form (glibc's transliteration: r for r with\n"
-    "                       caron, (C) for the copyright sign), or by ? when it has none\n"
+    "                       by one that looks like it (a double line for a heavy one),\n"
+    "                       else by glibc's transliteration ((C) for the copyright\n"
+    "                       sign), else by ?\n"
     "  --tab-size N         expand tabs to stops every N visible columns (default 8)\n"
     "  --keep-tabs          keep tabs; the viewer shows them as a symbol\n"
-    "  --text               read the file as a text even when it starts like a program\n";
+    "  --text               read the file as a text even when it looks like none\n";
+
+/// The first lines of the help of every command that reads a text: what a tilde does.
+inline constexpr std::string_view kMarkupHelp =
+    "In a text, ~ starts markup: ~XY sets the colours, ~#N marks a bookmark, ~~ shows\n"
+    "a tilde. --literal takes a text as written.\n";
 
 /// The message lines of a refused import, each starting with name: the errors with their line and
 /// column, then, for characters without a glyph, how many were not listed and what to do.

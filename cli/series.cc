@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <ostream>
 
+#include "cli/check.h"
 #include "cli/load_document.h"
 #include "image/document_image.h"
 #include "image/key_codes.h"
@@ -20,6 +21,20 @@ static_assert(kSearchFieldColumn + image_map::kSearchFieldMax < kCommandWaitCurs
                   kWritePromptRow != kStatusRow,
               "no field of a prompt puts the cursor where a command key wait has it");
 
+// What a face says of the characters it shows replaced: how many, and the first with its
+// replacement.
+std::string replaced_note(const std::string& name, const LoadedDocument& document) {
+  if (document.replaced == 0) return {};
+  const Replacement& first = document.replacements.front();
+  return name + ": note: " + std::to_string(document.replaced) +
+         (document.replaced == 1 ? " character" : " characters") +
+         " without a glyph in code page 437 shown replaced, the first at " +
+         std::to_string(first.line) + ":" + std::to_string(first.column) + " (" +
+         character_name(first.code_point) +
+         (first.bytes.empty() ? " dropped" : " as \"" + cp437_to_utf8(first.bytes) + "\"") +
+         "); pack needs --translit for them, and view --strict refuses them as pack does\n";
+}
+
 }  // namespace
 
 std::optional<std::string> series_operands_problem(std::span<const std::string_view> paths,
@@ -33,10 +48,11 @@ std::optional<std::string> series_operands_problem(std::span<const std::string_v
 
 std::optional<Series> load_series(std::span<const std::string_view> paths,
                                   const Arguments& arguments, const TextArguments& text,
-                                  std::istream& in, std::ostream& err) {
+                                  std::istream& in, std::ostream& err, SeriesNotes notes) {
   LoadOptions load;
   load.import = text.options;
   load.force_text = text.force_text;
+  load.from = text.from;
   load.title = arguments.value("title");
   load.split = true;
   Series series;
@@ -54,6 +70,10 @@ std::optional<Series> load_series(std::span<const std::string_view> paths,
     // Text already in the prompts' fields would stand at the prompt, ready to be taken.
     if (document.packaged && clear_input_fields(document.images.front())) {
       err << quoted_name(name) << ": warning: " << kPrefilledFields << "\n";
+    }
+    if (notes.out) {
+      if (notes.replaced) *notes.out += replaced_note(quoted_name(name), document);
+      *notes.out += markup_report(quoted_name(name), document, text.options.literal);
     }
     const std::size_t n = document.images.size();
     for (std::size_t k = 0; k < n; ++k) {

@@ -35,6 +35,14 @@ inline constexpr std::string_view kPrefilledFields =
     "the document came with text already typed into its prompts (at T, a file name that Enter "
     "would write the text to); it is shown with them empty";
 
+/// What load_series tells of the texts it reads, for the face to say once the screen is gone.
+struct SeriesNotes {
+  /// Where the notes go: each text's markup that looks unintended (see markup_report).
+  std::string* out = nullptr;
+  /// Also how many characters of each text show replaced, and the first of them.
+  bool replaced = false;
+};
+
 /// Reads the files in order: a packaged document as load_document reads it, a text as pack
 /// --split reads it, one document per part. Every error of every file goes to err; nothing comes
 /// back when there is any. A packaged document's prompts start empty whatever it holds there
@@ -42,7 +50,7 @@ inline constexpr std::string_view kPrefilledFields =
 /// checked by the caller) titles the text.
 std::optional<Series> load_series(std::span<const std::string_view> paths,
                                   const Arguments& arguments, const TextArguments& text,
-                                  std::istream& in, std::ostream& err);
+                                  std::istream& in, std::ostream& err, SeriesNotes notes = {});
 
 /// Why these operands cannot form a series (standard input named twice, or --title given for
 /// more than one file), or nothing when they can.

@@ -21,7 +21,7 @@ constexpr std::string_view kHelp =
     "  -o, --output TEXT  the file to write (default, or -: standard output)\n"
     "  --utf8             convert to UTF-8 with LF line ends; every byte becomes the\n"
     "                     symbol the screen shows for it, so packing the result again\n"
-    "                     gives the same stored text\n"
+    "                     gives the same stored text (always so on a terminal)\n"
     "  --title            write the title instead (without the NUL bytes around it),\n"
     "                     ended by a line end\n"
     "  -h, --help         show this help\n"
@@ -68,7 +68,9 @@ int run_unpack(std::span<const std::string_view> args, Streams& io) {
     stored.assign(text.begin(), text.end());
   }
   std::vector<std::uint8_t> bytes = stored;
-  if (arguments.has("utf8")) {
+  // On a terminal, the stored bytes would be read as the terminal's own encoding and controls
+  // (an ESC starting a sequence): there the text goes out as the glyphs the screen shows.
+  if (arguments.has("utf8") || (output == "-" && io.out_is_terminal)) {
     const std::string utf8 = cp437_to_utf8(stored);
     bytes.assign(utf8.begin(), utf8.end());
   }

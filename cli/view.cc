@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/check.h"
 #include "cli/file_io.h"
 #include "cli/load_document.h"
 #include "cli/series.h"
@@ -26,9 +27,11 @@
 namespace selfview::cli {
 namespace {
 
-constexpr std::string_view kHelp =
+constexpr std::string_view kUsage =
     "Usage: selfview view FILE... [--keys \"KEYS\"] [--dump[=ansi|html|cells]]\n"
     "                             [--png PICTURE] [-v] [--title TEXT] [text options]\n"
+    "\n";
+constexpr std::string_view kHelp =
     "\n"
     "Shows packaged documents, or plain texts packed in memory as 'selfview pack'\n"
     "would pack them, full-screen in the terminal (80 x 25 or larger), one at a time\n"
@@ -37,7 +40,8 @@ constexpr std::string_view kHelp =
     "standard input, and the keys then come from the terminal. When the viewer ends,\n"
     "each T command that failed or wrote less than the whole text is reported on\n"
     "standard error, with the document it was given in (the screen, as on DOS, says\n"
-    "nothing).\n"
+    "nothing), and so are the characters of a text that were replaced and markup\n"
+    "that looks meant to show as written.\n"
     "\n"
     "Keys: Down, Up a line; PgDn, PgUp a page; Home, End the start and the last page;\n"
     "Right, Left 20 columns sideways; F find a text; C find it again; N go to a line;\n"
@@ -59,6 +63,8 @@ constexpr std::string_view kHelp =
     "  --png PICTURE    run on the in-memory screen and write that screen to PICTURE as a\n"
     "                   720 x 400 PNG, as a VGA shows it (blinking text as while visible)\n"
     "  -v, --verbose    also report each T command that wrote the whole text\n"
+    "  --strict         refuse a text with characters that code page 437 has no glyph\n"
+    "                   for, as pack does, instead of replacing them as --translit does\n"
     "  -h, --help       show this help\n"
     "\n"
     "A text is read as pack reads it:\n"
@@ -252,10 +258,12 @@ int run_view(std::span<const std::string_view> args, Streams& io) {
                                                       {"keys", 0, OptionValue::required},
                                                       {"png", 0, OptionValue::required},
                                                       {"verbose", 'v', OptionValue::none},
+                                                      {"strict", 0, OptionValue::none},
                                                       {"help", 'h', OptionValue::none},
                                                       {"title", 0, OptionValue::required}});
-  static const std::string help =
-      std::string(kHelp) + std::string(kTextOptionsHelp) + std::string(kHelpEnd);
+  static const std::string help = std::string(kUsage) + std::string(kMarkupHelp) +
+                                  std::string(kHelp) + std::string(kTextOptionsHelp) +
+                                  std::string(kHelpEnd);
   const Arguments arguments(args, kOptions);
   if (auto done = begin_command(arguments, "view", help, "document", io, Operands::one_or_more))
     return *done;
@@ -278,6 +286,8 @@ int run_view(std::span<const std::string_view> args, Streams& io) {
   }
   if (const auto png = arguments.value("png")) {
     output.png = std::string(*png);
+    if (*output.png == kStandardOutput && io.out_is_terminal)
+      return not_for_a_terminal(io, "--png FILE");
     if (*output.png == kStandardOutput && output.dump)
       return usage_error(io, "view",
                          "--png - and --dump would both write to standard output; give --png "
@@ -311,11 +321,19 @@ int run_view(std::span<const std::string_view> args, Streams& io) {
     if (!parsed) return usage_error(io, "view", "in --keys: " + error);
     keys = *parsed;
   }
-  const auto series = load_series(paths, arguments, text_options, io.in, io.err);
+  // Viewing writes nothing that others read, so a character without a glyph shows as its
+  // replacement unless --strict asks for pack's refusal.
+  TextArguments shown_text = text_options;
+  if (!arguments.has("strict")) shown_text.options.translit = true;
+  std::string notes;
+  const auto series = load_series(paths, arguments, shown_text, io.in, io.err, {&notes, true});
   if (!series) return kExitError;
   const bool verbose = arguments.has("verbose");
-  if (scripted) return run_scripted(*series, std::move(keys), output, verbose, io);
-  return show(*series, verbose, io);
+  const int code = scripted ? run_scripted(*series, std::move(keys), output, verbose, io)
+                            : show(*series, verbose, io);
+  // Said once the screen is gone, where the reader sees it.
+  if (code == kExitOk) io.err << notes;
+  return code;
 }
 
 }  // namespace selfview::cli

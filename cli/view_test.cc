@@ -164,8 +164,10 @@ TEST_F(ViewCommand, ReadsATextAsPackDoesAndTitlesItWhateverItsName) {
   const Case cases[] = {
       {{path("Ji\xC5\x99\xC3\xAD.txt"), "--translit"},
        std::string(36, ' ') + "Jir\xC3\xAD.txt",
-       "1b12u1 --"},
-      {{path(long_name), "--translit", "--literal"}, std::string(80, 'n'), "1~deb12u1 --"},
+       "1b12u1 \xE2\x94\x80"},
+      {{path(long_name), "--translit", "--literal"},
+       std::string(80, 'n'),
+       "1~deb12u1 \xE2\x94\x80"},
       {{path("small.txt"), "--title", "\xC3\x89t\xC3\xA9", "--literal"},
        std::string(38, ' ') + "\xC3\x89t\xC3\xA9",
        "one"},

@@ -1,10 +1,7 @@
 #include "image/text_import.h"
 
-#include <iconv.h>
-
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <optional>
 #include <vector>
 
@@ -13,7 +10,6 @@
 #include "image/hex.h"
 #include "image/markup.h"
 #include "image/text_bytes.h"
-#include "image/transliteration.h"
 
 namespace selfview {
 namespace {
@@ -25,11 +21,6 @@ constexpr std::uint8_t kTab = 0x09;
 constexpr std::uint8_t kDel = 0x7F;
 constexpr char32_t kByteOrderMark = 0xFEFF;
 constexpr std::uint8_t kUnknown = '?';
-// What to do with a text that is no UTF-8: the 8-bit texts people have are mostly code page 437
-// or Latin-1.
-constexpr std::string_view kNotUtf8Hint =
-    "; if the text is in code page 437, use --cp437; if in another 8-bit code page such as "
-    "Latin-1, convert it to UTF-8 first (iconv -f LATIN1 -t UTF-8)";
 
 // One decoded character: its code point and how many input bytes it took, or a message when the
 // bytes at this place are not valid UTF-8.
@@ -76,76 +67,6 @@ std::optional<std::string> unstorable(char32_t c, std::optional<std::uint8_t>& s
            ", a line end, which cannot stand inside a line";
   }
   return std::nullopt;
-}
-
-// A text with a UTF-16 or UTF-32 byte order mark, converted to UTF-8 by iconv, or the error that
-// stopped the conversion.
-struct Converted {
-  std::string utf8;
-  std::optional<ImportError> error;
-};
-
-struct WideEncoding {
-  std::string_view mark;
-  const char* name;
-};
-// UTF-32 first: its little-endian mark begins with that of UTF-16.
-constexpr WideEncoding kWideEncodings[] = {
-    {{"\xFF\xFE\0\0", 4}, "UTF-32LE"},
-    {{"\0\0\xFE\xFF", 4}, "UTF-32BE"},
-    {"\xFF\xFE", "UTF-16LE"},
-    {"\xFE\xFF", "UTF-16BE"},
-};
-
-const WideEncoding* wide_encoding(std::span<const std::uint8_t> input) {
-  for (const WideEncoding& e : kWideEncodings) {
-    if (input.size() >= e.mark.size() &&
-        std::equal(e.mark.begin(), e.mark.end(), input.begin(),
-                   [](char m, std::uint8_t b) { return static_cast<std::uint8_t>(m) == b; })) {
-      return &e;
-    }
-  }
-  return nullptr;
-}
-
-Converted convert_wide(std::span<const std::uint8_t> input, const WideEncoding& encoding) {
-  Converted result;
-  const iconv_t converter = iconv_open("UTF-8", encoding.name);
-  if (converter == reinterpret_cast<iconv_t>(-1)) {
-    result.error = ImportError{1, 1, std::string("cannot convert from ") + encoding.name};
-    return result;
-  }
-  const std::size_t mark = encoding.mark.size();
-  std::vector<char> in(input.begin() + static_cast<long>(mark), input.end());
-  char* in_at = in.data();
-  std::size_t in_left = in.size();
-  std::array<char, 4096> chunk;
-  while (in_left > 0) {
-    char* out_at = chunk.data();
-    std::size_t out_left = chunk.size();
-    const std::size_t done = iconv(converter, &in_at, &in_left, &out_at, &out_left);
-    const int failure = errno;
-    result.utf8.append(chunk.data(), out_at);
-    if (done != static_cast<std::size_t>(-1) || failure == E2BIG) continue;
-    // The place of the failure: the line and column of the text converted so far.
-    const auto last_lf = result.utf8.rfind('\n');
-    const std::string_view line =
-        std::string_view(result.utf8).substr(last_lf == std::string::npos ? 0 : last_lf + 1);
-    const auto column =
-        1 + static_cast<std::size_t>(
-                std::count_if(line.begin(), line.end(), [](char c) { return (c & 0xC0) != 0x80; }));
-    const auto offset = mark + static_cast<std::size_t>(in_at - in.data());
-    result.error = ImportError{
-        static_cast<std::size_t>(std::count(result.utf8.begin(), result.utf8.end(), '\n')) + 1,
-        column,
-        "invalid " + std::string(encoding.name) + " (the text starts with its byte order mark): " +
-            (failure == EINVAL
-                 ? "the text ends inside a character"
-                 : "the bytes at file offset " + std::to_string(offset) + " encode no character")};
-    break;
-  }
-  iconv_close(converter);
-  return result;
 }
 
 // A line being imported: its code page 437 bytes, and which of them are tabs of the input, which
@@ -280,17 +201,9 @@ std::string character_name(char32_t c) {
   return name;
 }
 
-ImportResult import_text(std::span<const std::uint8_t> raw, const ImportOptions& options) {
+ImportResult import_text(std::span<const std::uint8_t> input, const ImportOptions& options) {
   const bool utf8 = options.encoding == TextEncoding::utf8;
-  std::span<const std::uint8_t> input = raw;
-  Converted converted;
-  if (const WideEncoding* wide = utf8 ? wide_encoding(raw) : nullptr) {
-    converted = convert_wide(raw, *wide);
-    if (converted.error) return {{}, {*converted.error}, 0, {}};
-    input = bytes_of(converted.utf8);
-  }
   ImportResult result;
-  std::optional<Transliterator> transliterator;
   // A line end grows by its CR; a tab or a tilde of a literal text may grow more.
   TextSink text(options.whole ? kMaxWholeTextSize : kMaxImageSize, input.size() + input.size() / 8);
   ImportLine line;
@@ -357,16 +270,17 @@ ImportResult import_text(std::span<const std::uint8_t> raw, const ImportOptions&
     }
     const Decoded d = decode_utf8(input, i);
     if (!d.error.empty()) {
-      return stop("invalid UTF-8: " + d.error + std::string(kNotUtf8Hint));
+      return stop("invalid UTF-8: " + d.error);
     }
     std::optional<std::uint8_t> stored;
     if (auto why = unstorable(d.code_point, stored)) {
       if (options.translit) {
-        if (!transliterator) transliterator.emplace();
-        Replacement r{line_number, column, d.code_point, transliterator->replace(d.code_point)};
-        for (const std::uint8_t by : r.bytes)
+        std::vector<std::uint8_t> bytes = replacement_for(d.code_point, options.further);
+        for (const std::uint8_t by : bytes)
           line.push(by, ImportLine::Source::replacement);
-        result.replacements.push_back(std::move(r));
+        if (result.replacements.size() < kListedGlyphErrors)
+          result.replacements.push_back({line_number, column, d.code_point, std::move(bytes)});
+        ++result.replaced;
       } else {
         if (result.errors.size() < kListedGlyphErrors)
           result.errors.push_back({line_number, column, std::move(*why)});
@@ -406,10 +320,9 @@ ImportResult import_text(std::span<const std::uint8_t> raw, const ImportOptions&
   return result;
 }
 
-ImportResult utf8_to_cp437(std::string_view utf8, bool translit) {
+ImportResult utf8_to_cp437(std::string_view utf8, bool translit, const Transliteration& further) {
   const auto input = bytes_of(utf8);
   ImportResult result;
-  std::optional<Transliterator> transliterator;
   std::size_t column = 1;
   for (std::size_t i = 0; i < input.size(); ++column) {
     const Decoded d = decode_utf8(input, i);
@@ -418,10 +331,10 @@ ImportResult utf8_to_cp437(std::string_view utf8, bool translit) {
     if (stored) {
       result.text.push_back(*stored);
     } else if (translit) {
-      if (!transliterator) transliterator.emplace();
-      Replacement r{1, column, d.code_point, transliterator->replace(d.code_point)};
+      Replacement r{1, column, d.code_point, replacement_for(d.code_point, further)};
       result.text.insert(result.text.end(), r.bytes.begin(), r.bytes.end());
-      result.replacements.push_back(std::move(r));
+      if (result.replacements.size() < kListedGlyphErrors) result.replacements.push_back(r);
+      ++result.replaced;
     } else {
       if (result.errors.size() < kListedGlyphErrors)
         result.errors.push_back(
@@ -434,10 +347,10 @@ ImportResult utf8_to_cp437(std::string_view utf8, bool translit) {
   return result;
 }
 
-std::vector<std::uint8_t> name_to_cp437(std::string_view name, std::size_t max_length) {
+std::vector<std::uint8_t> name_to_cp437(std::string_view name, std::size_t max_length,
+                                        const Transliteration& further) {
   const auto input = bytes_of(name);
   std::vector<std::uint8_t> out;
-  std::optional<Transliterator> transliterator;
   for (std::size_t i = 0; i < input.size() && out.size() < max_length;) {
     const Decoded d = decode_utf8(input, i);
     if (!d.error.empty()) {
@@ -448,8 +361,7 @@ std::vector<std::uint8_t> name_to_cp437(std::string_view name, std::size_t max_l
     if (const auto stored = byte_for(d.code_point)) {
       out.push_back(*stored);
     } else {
-      if (!transliterator) transliterator.emplace();
-      const auto r = transliterator->replace(d.code_point);
+      const auto r = replacement_for(d.code_point, further);
       out.insert(out.end(), r.begin(), r.end());
     }
     i += d.length;

@@ -1,6 +1,6 @@
-// Text import: turning a text as people write it (UTF-8, UTF-16 or UTF-32 with a byte order mark,
-// or code page 437; LF or CR LF line ends; tabs) into the stored text of a document image (code
-// page 437, every line ended by CR LF).
+// Text import: turning a text (UTF-8 in normalisation form C, or code page 437; LF or CR LF line
+// ends; tabs) into the stored text of a document image (code page 437, every line ended by CR LF).
+// Files, compression and other encodings are read before, by reading/.
 #pragma once
 
 #include <cstddef>
@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "image/look_alikes.h"
+
 namespace selfview {
 
 enum class TextEncoding { utf8, cp437 };
@@ -17,7 +19,8 @@ enum class TextEncoding { utf8, cp437 };
 inline constexpr int kDefaultTabSize = 8;
 /// The widest tab stop step accepted: one screen width.
 inline constexpr int kMaxTabSize = 80;
-/// The most characters without a glyph that an import lists one by one; the rest are counted.
+/// The most characters without a glyph, or replaced, that an import lists one by one; the rest
+/// are counted.
 inline constexpr std::size_t kListedGlyphErrors = 20;
 /// The largest stored text that an import for cutting into parts keeps (ImportOptions::whole).
 inline constexpr std::size_t kMaxWholeTextSize = 16u << 20;
@@ -30,9 +33,10 @@ struct ImportOptions {
   bool keep_tabs = false;
   /// Store every tilde as a literal tilde (~~), so the text shows as written and has no markup.
   bool literal = false;
-  /// Replace a character without a glyph by its transliteration (see Transliterator) instead of
-  /// refusing the text.
+  /// Replace a character without a glyph (see replacement_for: its look-alike, else `further`'s
+  /// transliteration, else "?") instead of refusing the text.
   bool translit = false;
+  Transliteration further;
   /// Keep a text too large for one document image (up to kMaxWholeTextSize), to be cut into
   /// parts, instead of refusing it.
   bool whole = false;
@@ -63,30 +67,33 @@ struct ImportResult {
   std::vector<ImportError> errors;
   /// The characters without a glyph, listed or not.
   std::size_t without_glyph = 0;
-  /// With translit: every character replaced, in the order of the text.
+  /// With translit: the first characters replaced (up to kListedGlyphErrors), in the order of
+  /// the text, and how many were replaced in all.
   std::vector<Replacement> replacements;
+  std::size_t replaced = 0;
 };
 
 /// Converts an input text into a stored text (one that build_image accepts unless options.whole
 /// kept a larger one): characters to code page 437 bytes (every character must have a glyph other
 /// than those of CR and LF, or be replaced with options.translit; the C0 controls and DEL keep
-/// their byte; a leading byte order mark is dropped, and one of UTF-16 or UTF-32 makes the text
-/// read in that encoding), LF and CR LF to CR LF, a final line end added, tabs expanded at visible
-/// columns (markup shows nothing and takes none). A replacement never opens or changes markup: a
-/// tilde that it gives is stored as a literal tilde, and markup of the input that a replacement
-/// would complete is stored so that it shows as it would have. Errors: an empty text, a CR not
-/// followed by LF, invalid UTF-8, UTF-16 or UTF-32, characters without a glyph, and a text whose
-/// image would not fit below the viewer's stack.
+/// their byte; a leading byte order mark is dropped), LF and CR LF to CR LF, a final line end
+/// added, tabs expanded at visible columns (markup shows nothing and takes none). A replacement
+/// never opens or changes markup: a tilde that it gives is stored as a literal tilde, and markup of
+/// the input that a replacement would complete is stored so that it shows as it would have. Errors:
+/// an empty text, a CR not followed by LF, invalid UTF-8, characters without a glyph, and a text
+/// whose image would not fit below the viewer's stack.
 ImportResult import_text(std::span<const std::uint8_t> input, const ImportOptions& options);
 
 /// Converts one UTF-8 string, character by character, to code page 437 (as import_text does,
 /// with no line ends, no tab expansion and no markup). Errors name column 1 onwards of line 1.
-ImportResult utf8_to_cp437(std::string_view utf8, bool translit = false);
+ImportResult utf8_to_cp437(std::string_view utf8, bool translit = false,
+                           const Transliteration& further = {});
 
 /// A name (a file's, say) in code page 437 that never fails: bytes that are not UTF-8 become
-/// "?", characters without a glyph their transliteration, and the result is cut to at most
-/// max_length bytes.
-std::vector<std::uint8_t> name_to_cp437(std::string_view name, std::size_t max_length);
+/// "?", characters without a glyph their replacement (see replacement_for), and the result is cut
+/// to at most max_length bytes.
+std::vector<std::uint8_t> name_to_cp437(std::string_view name, std::size_t max_length,
+                                        const Transliteration& further = {});
 
 /// Code page 437 bytes as UTF-8, each byte as the glyph the screen shows for it (so converting
 /// back gives the same bytes), CR LF turned into LF.

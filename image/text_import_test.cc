@@ -31,9 +31,28 @@ ImportOptions as_cp437() {
   o.encoding = TextEncoding::cp437;
   return o;
 }
+// A stand-in for the library's transliteration that the commands ask after the look-alike
+// table: a few characters it knows, a combining accent that it drops.
+std::optional<std::vector<std::uint8_t>> further(char32_t c) {
+  switch (c) {
+    case 0xA9:
+      return bytes("(C)");
+    case 0x2DC:
+      return bytes("~");
+    case 0x133:
+      return bytes("ij");
+    case 0x20AC:
+      return bytes("EUR");
+    case 0x301:
+      return bytes("");
+    default:
+      return std::nullopt;
+  }
+}
 ImportOptions translit() {
   ImportOptions o;
   o.translit = true;
+  o.further = further;
   return o;
 }
 ImportOptions literal(TextEncoding encoding = TextEncoding::utf8) {
@@ -77,11 +96,15 @@ TEST(ImportText, StoresCodePage437WithCrLfAndExpandedTabs) {
       {"tabs kept", "a\tb\n", "a\tb\r\n", keeping_tabs()},
       {"code page 437 bytes as they are", "\x82\xC9\xFF\t.\n", "\x82\xC9\xFF     .\r\n",
        as_cp437()},
-      {"UTF-16LE with its byte order mark", std::string("\xFF\xFEh\0\xE9\0\n\0", 8), "h\x82\r\n"},
-      {"UTF-16BE, a character beyond U+FFFF replaced",
-       std::string("\xFE\xFF\0a\xD8\x3D\xDE\x00", 8), "a?\r\n", translit()},
-      {"UTF-32LE", std::string("\xFF\xFE\0\0A\0\0\0", 8), "A\r\n"},
-      {"UTF-32BE", std::string("\0\0\xFE\xFF\0\0\0B", 8), "B\r\n"},
+      {"translit: look-alikes first (heavy and rounded lines, a triangle, a check mark)",
+       "\xE2\x94\x81\xE2\x94\x8F\xE2\x95\xAD\xE2\x96\xB6\xE2\x9C\x93\xE2\x80\x94",
+       "\xCD\xC9\xDA\x10\xFB\xC4\r\n", translit()},
+      {"translit without a further transliteration: look-alike or ?", "\xC5\x99\xC2\xA9", "r?\r\n",
+       [] {
+         ImportOptions o;
+         o.translit = true;
+         return o;
+       }()},
       {"literal: every tilde doubled, a tab counting each pair as one column",
        "1~deb12u1 ~~ ~#1\tx", "1~~deb12u1 ~~~~ ~~#1        x\r\n", literal()},
       {"literal code page 437", "~1f\n", "~~1f\r\n", literal(TextEncoding::cp437)},
@@ -125,10 +148,6 @@ TEST(ImportText, RefusesBadInputsAndSaysWhere) {
     ImportOptions options = {};
   };
   const std::string cr = "a CR that is not followed by LF; lines must end with LF or CR LF";
-  const std::string hint =
-      "; if the text is in code page 437, use --cp437; if in another 8-bit "
-      "code page such as Latin-1, convert it to UTF-8 first (iconv -f "
-      "LATIN1 -t UTF-8)";
   const Case cases[] = {
       {"", 1, 1, "the text is empty; a packaged document needs at least one line"},
       {"\xEF\xBB\xBF", 1, 1, "the text is empty; a packaged document needs at least one line"},
@@ -137,29 +156,20 @@ TEST(ImportText, RefusesBadInputsAndSaysWhere) {
       {"ab\n\xC3\xA9\r", 2, 2, cr},
       {"ab\r\r\n", 1, 3, cr, as_cp437()},
       {"ab\n\xC3(", 2, 1,
-       "invalid UTF-8: the UTF-8 character that starts with byte 0xC3 is cut short" + hint},
+       "invalid UTF-8: the UTF-8 character that starts with byte 0xC3 is cut short"},
       {"x\xE2\x94", 1, 2,
-       "invalid UTF-8: the UTF-8 character that starts with byte 0xE2 is cut short" + hint},
-      {"x\xFF", 1, 2, "invalid UTF-8: byte 0xFF cannot start a UTF-8 character" + hint},
-      {"\x80", 1, 1, "invalid UTF-8: byte 0x80 cannot start a UTF-8 character" + hint},
-      {"\xC0\x80", 1, 1, "invalid UTF-8: byte 0xC0 cannot start a UTF-8 character" + hint},
-      {"\xE0\x80\x80", 1, 1, "invalid UTF-8: the bytes from 0xE0 on encode no character" + hint},
-      {"\xED\xA0\x80", 1, 1, "invalid UTF-8: the bytes from 0xED on encode no character" + hint},
-      {"\xF4\x90\x80\x80", 1, 1,
-       "invalid UTF-8: the bytes from 0xF4 on encode no character" + hint},
+       "invalid UTF-8: the UTF-8 character that starts with byte 0xE2 is cut short"},
+      {"x\xFF", 1, 2, "invalid UTF-8: byte 0xFF cannot start a UTF-8 character"},
+      {"\x80", 1, 1, "invalid UTF-8: byte 0x80 cannot start a UTF-8 character"},
+      {"\xC0\x80", 1, 1, "invalid UTF-8: byte 0xC0 cannot start a UTF-8 character"},
+      {"\xE0\x80\x80", 1, 1, "invalid UTF-8: the bytes from 0xE0 on encode no character"},
+      {"\xED\xA0\x80", 1, 1, "invalid UTF-8: the bytes from 0xED on encode no character"},
+      {"\xF4\x90\x80\x80", 1, 1, "invalid UTF-8: the bytes from 0xF4 on encode no character"},
       {"\xC3\xA9\xE2\x82\xAC", 1, 2, "U+20AC (\xE2\x82\xAC) has no glyph in code page 437"},
       {"ab\xE2\x99\xAA", 1, 3,
        "U+266A (\xE2\x99\xAA) is the glyph of byte 0x0D, a line end, which cannot stand inside "
        "a line"},
       {"\t\xF0\x9F\x98\x80", 1, 2, "U+1F600 (\xF0\x9F\x98\x80) has no glyph in code page 437"},
-      {"\xFF\xFE"
-       "a",
-       1, 1,
-       "invalid UTF-16LE (the text starts with its byte order mark): the text ends inside a "
-       "character"},
-      {std::string("\xFE\xFF\0a\0\n\xDC\0", 8), 2, 1,
-       "invalid UTF-16BE (the text starts with its byte order mark): the bytes at file offset 6 "
-       "encode no character"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.input);
@@ -189,16 +199,13 @@ TEST(ImportText, ListsEveryCharacterWithoutAGlyphUpToALimit) {
   EXPECT_EQ(r.errors[19].message, "U+2014 (\xE2\x80\x94) has no glyph in code page 437");
   // Reading stops at the first error that is not a missing glyph.
   EXPECT_EQ(r.errors[20].line, 3u);
-  EXPECT_EQ(r.errors[20].message,
-            "invalid UTF-8: byte 0xFF cannot start a UTF-8 character; if the text is in code "
-            "page 437, use --cp437; if in another 8-bit code page such as Latin-1, convert it "
-            "to UTF-8 first (iconv -f LATIN1 -t UTF-8)");
+  EXPECT_EQ(r.errors[20].message, "invalid UTF-8: byte 0xFF cannot start a UTF-8 character");
 }
 
 TEST(ImportText, TranslitNamesEveryReplacement) {
   const ImportResult r = import_text(bytes("\xC2\xA9\n\tx\xE2\x80\x94y\xCC\x81\n"), translit());
   ASSERT_TRUE(r.errors.empty());
-  EXPECT_EQ(text_of(r.text), "(C)\r\n        x--y\r\n");
+  EXPECT_EQ(text_of(r.text), "(C)\r\n        x\xC4y\r\n");
   ASSERT_EQ(r.replacements.size(), 3u);
   const auto expect = [&](std::size_t k, std::size_t line, std::size_t column, char32_t c,
                           std::string by) {
@@ -209,7 +216,7 @@ TEST(ImportText, TranslitNamesEveryReplacement) {
     EXPECT_EQ(text_of(r.replacements[k].bytes), by);
   };
   expect(0, 1, 1, 0xA9, "(C)");
-  expect(1, 2, 3, 0x2014, "--");
+  expect(1, 2, 3, 0x2014, "\xC4");
   expect(2, 2, 5, 0x301, "");
 }
 
@@ -272,7 +279,7 @@ TEST(Utf8ToCp437, ConvertsATitleOrSaysWhichCharacterFails) {
   ASSERT_EQ(bad.errors.size(), 1u);
   EXPECT_EQ(bad.errors[0].column, 3u);
   EXPECT_EQ(bad.errors[0].message, "U+20AC (\xE2\x82\xAC) has no glyph in code page 437");
-  EXPECT_EQ(utf8_to_cp437("ab\xE2\x82\xAC", true).text, bytes("abEUR"));
+  EXPECT_EQ(utf8_to_cp437("ab\xE2\x82\xAC", true, further).text, bytes("abEUR"));
 }
 
 }  // namespace

@@ -6,12 +6,12 @@ _selfview() {
 
   # Each command's options; the install test holds them to the command's --help. An option
   # that takes a value also has a case below.
-  local text="--cp437 --literal --translit --tab-size --keep-tabs --text"  # read as pack does
+  local text="--literal --from --cp437 --translit --tab-size --keep-tabs --text"  # read as pack does
   local -A options=(
     [pack]="-o --output --title --split $text -h --help"
     [unpack]="-o --output --utf8 --title -h --help"
     [check]="$text -h --help"
-    [view]="--keys --dump --dump=ansi --dump=html --dump=cells --png -v --verbose --title $text -h --help"
+    [view]="--keys --dump --dump=ansi --dump=html --dump=cells --png -v --verbose --strict --title $text -h --help"
     [html]="-o --output --title $text -h --help"
   )
   if ((cword == 1)); then
@@ -26,7 +26,7 @@ _selfview() {
     *:-o | *:--output | view:--png)
       _filedir
       return ;;
-    pack:--title | view:--title | html:--title | *:--tab-size | view:--keys)
+    pack:--title | view:--title | html:--title | *:--tab-size | *:--from | view:--keys)
       return ;;
     view:--dump) # only as --dump=ansi, --dump=html or --dump=cells
       if $split; then

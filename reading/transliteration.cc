@@ -1,13 +1,15 @@
-#include "image/transliteration.h"
+#include "reading/transliteration.h"
 
 #include <iconv.h>
 #include <locale.h>
 
 #include <array>
+#include <cerrno>
+#include <memory>
 
 #include "image/cp437.h"
 
-namespace selfview {
+namespace selfview::reading {
 namespace {
 
 constexpr std::uint8_t kUnknown = '?';
@@ -69,4 +71,39 @@ std::vector<std::uint8_t> Transliterator::replace(char32_t c) {
   return replacement;
 }
 
-}  // namespace selfview
+std::string ascii_transliteration(std::string_view utf8) {
+  const LocaleScope locale;
+  const iconv_t converter = iconv_open("ASCII//TRANSLIT", "UTF-8");
+  if (converter == kNoConverter) return std::string(utf8.size(), static_cast<char>(kUnknown));
+  std::string in(utf8);
+  std::string out;
+  char* in_at = in.data();
+  std::size_t in_left = in.size();
+  std::array<char, 256> chunk;
+  while (in_left > 0) {
+    char* out_at = chunk.data();
+    std::size_t out_left = chunk.size();
+    const std::size_t done = iconv(converter, &in_at, &in_left, &out_at, &out_left);
+    out.append(chunk.data(), out_at);
+    if (done == static_cast<std::size_t>(-1) && errno != E2BIG) {
+      // A byte that is not UTF-8, or a character glibc cannot write at all.
+      out += static_cast<char>(kUnknown);
+      ++in_at, --in_left;
+    }
+  }
+  iconv_close(converter);
+  return out;
+}
+
+Transliteration glibc_transliteration() {
+  // The converter is opened when the first character needs it: most texts need none.
+  auto transliterator = std::make_shared<std::optional<Transliterator>>();
+  return [transliterator](char32_t c) -> std::optional<std::vector<std::uint8_t>> {
+    if (!*transliterator) transliterator->emplace();
+    std::vector<std::uint8_t> bytes = (*transliterator)->replace(c);
+    if (bytes.size() == 1 && bytes[0] == kUnknown && c != kUnknown) return std::nullopt;
+    return bytes;
+  };
+}
+
+}  // namespace selfview::reading

@@ -1,12 +1,17 @@
-// Transliteration: the closest form in code page 437 of a character that has no glyph there.
+// Transliteration: the closest form in code page 437 of a character that has no glyph there and
+// no look-alike.
 #pragma once
 
 #include <iconv.h>
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 #include <vector>
 
-namespace selfview {
+#include "image/look_alikes.h"
+
+namespace selfview::reading {
 
 /// Replaces characters that code page 437 cannot show with glibc's transliteration into IBM437
 /// (iconv's //TRANSLIT), under the fixed C.UTF-8 locale so that the result does not depend on
@@ -28,4 +33,12 @@ class Transliterator {
   iconv_t converter_;
 };
 
-}  // namespace selfview
+/// A name in ASCII, as glibc transliterates it under C.UTF-8 ("grüße" gives "grusse": accented
+/// letters as their base letters); "?" for what it cannot, and for bytes that are not UTF-8.
+std::string ascii_transliteration(std::string_view utf8);
+
+/// The Transliteration that the commands ask after the look-alike table: glibc's, knowing no
+/// closer form where it gives "?" for a character other than "?".
+Transliteration glibc_transliteration();
+
+}  // namespace selfview::reading

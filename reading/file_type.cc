@@ -1,0 +1,102 @@
+#include "reading/file_type.h"
+
+#include <magic.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <string_view>
+
+namespace selfview::reading {
+namespace {
+
+constexpr std::string_view kUnknownKind = "binary data";
+/// What libmagic calls bytes it finds binary but knows nothing more of.
+constexpr std::string_view kUnknownMime = "application/octet-stream";
+constexpr std::string_view kBinaryEncoding = "binary";
+constexpr std::string_view kDataSuffix = " data";
+
+// A libmagic cookie for one question, opened with the flags asked and its default database.
+class Magic {
+ public:
+  explicit Magic(int flags) : cookie_(magic_open(flags | MAGIC_NO_CHECK_COMPRESS)) {
+    if (cookie_ && magic_load(cookie_, nullptr) != 0) {
+      magic_close(cookie_);
+      cookie_ = nullptr;
+    }
+  }
+  ~Magic() {
+    if (cookie_) magic_close(cookie_);
+  }
+  Magic(const Magic&) = delete;
+  Magic& operator=(const Magic&) = delete;
+
+  /// libmagic's answer for the bytes, or "" when it has none.
+  std::string ask(std::span<const std::uint8_t> bytes) const {
+    if (!cookie_) return {};
+    const char* answer = magic_buffer(cookie_, bytes.data(), bytes.size());
+    return answer ? answer : "";
+  }
+
+  /// The same, the bytes given as a file: libmagic then reads an ELF program's sections too,
+  /// which tell a position-independent executable from a shared library.
+  std::string ask_as_file(std::span<const std::uint8_t> bytes) const {
+    const int fd = ::memfd_create("selfview-input", MFD_CLOEXEC);
+    if (fd < 0) return ask(bytes);
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+      const ssize_t put = ::write(fd, bytes.data() + done, bytes.size() - done);
+      if (put <= 0) break;
+      done += static_cast<std::size_t>(put);
+    }
+    const char* answer = done == bytes.size() && ::lseek(fd, 0, SEEK_SET) == 0 && cookie_
+                             ? magic_descriptor(cookie_, fd)
+                             : nullptr;
+    std::string result = answer ? answer : "";
+    ::close(fd);
+    return result.empty() ? ask(bytes) : result;
+  }
+
+ private:
+  magic_t cookie_;
+};
+
+// "an" before a word that is said starting with a vowel: one that starts with a vowel, or a
+// word in capitals whose first letter's name does ("an ELF", "an MS-DOS", "an SQLite").
+std::string with_article(const std::string& kind) {
+  const auto space = kind.find(' ');
+  const std::string_view word = std::string_view(kind).substr(0, space);
+  const bool capitals = word.size() > 1 && std::isupper(static_cast<unsigned char>(word[1])) != 0;
+  const char first = static_cast<char>(std::toupper(static_cast<unsigned char>(kind[0])));
+  const std::string_view vowel_sounds = capitals ? "AEFHILMNORSX" : "AEIOU";
+  return (vowel_sounds.find(first) != std::string_view::npos ? "an " : "a ") + kind;
+}
+
+}  // namespace
+
+std::string description(std::span<const std::uint8_t> bytes) {
+  std::string kind = Magic(MAGIC_NONE).ask_as_file(bytes);
+  kind = kind.substr(0, kind.find(','));
+  if (kind.ends_with(kDataSuffix)) kind.resize(kind.size() - kDataSuffix.size());
+  if (kind.empty() || kind == "data") return std::string(kUnknownKind);
+  return with_article(kind);
+}
+
+std::optional<std::string> not_a_text(std::span<const std::uint8_t> bytes, bool any_byte) {
+  if (bytes.empty()) return std::nullopt;
+  const std::string mime = Magic(MAGIC_MIME_TYPE | MAGIC_MIME_ENCODING).ask(bytes);
+  // "TYPE; charset=ENCODING"
+  const auto charset = mime.find("charset=");
+  const std::string_view encoding =
+      charset == std::string::npos ? "" : std::string_view(mime).substr(charset + 8);
+  const std::string_view type = std::string_view(mime).substr(0, mime.find(';'));
+  const bool has_nul = std::find(bytes.begin(), bytes.end(), 0) != bytes.end();
+  // A text with a few odd control bytes is binary to libmagic, but of no kind it knows; so is a
+  // UTF-16 text without its byte order mark, read with --from.
+  if (encoding != kBinaryEncoding) return std::nullopt;
+  if (type != kUnknownMime || (!any_byte && has_nul)) return description(bytes);
+  return std::nullopt;
+}
+
+}  // namespace selfview::reading
