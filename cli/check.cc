@@ -57,7 +57,7 @@ constexpr std::string_view kHelp =
     "counting the characters of the input line), where pack --split would cut a text\n"
     "too large for one document, and every bookmark that a key reaches.\n"
     "\n"
-    "  -h, --help           show this help\n"
+    "  -h, --help         show this help\n"
     "\n"
     "A text is read as pack reads it, with the same options:\n";
 constexpr std::string_view kHelpEnd =

@@ -92,7 +92,11 @@ LineMarkup read_line_markup(std::span<const std::uint8_t> line, std::size_t line
                  : "this tilde opens no markup and shows; write ~~ for a tilde");
         break;
       case MarkupKind::lost_tilde:
-        warn(i, MarkupTrouble::goes_wrong,
+        // After a letter or digit ("1.2~exp1") the tilde was meant to show; elsewhere it is
+        // likelier a colour code short of a digit.
+        warn(i,
+             !literal && is_word_byte(last_shown) ? MarkupTrouble::looks_unintended
+                                                  : MarkupTrouble::goes_wrong,
              "this tilde and the one hexadecimal digit after it make no colour code, which "
              "needs two: the tilde vanishes and the digit shows; write ~~ for a tilde");
         break;

@@ -20,7 +20,8 @@ struct TextPlace {
 
 enum class MarkupTrouble : std::uint8_t {
   /// Markup that a plain text's tilde made by chance: a colour code or bookmark marker inside a
-  /// word or a version number ("1~deb12u1"), or a row of four or more tildes.
+  /// word or a version number ("1~deb12u1"), a row of four or more tildes, or a tilde after a
+  /// letter or digit that vanishes before a single hexadecimal digit ("1.2~exp1").
   looks_unintended,
   /// Markup meant as markup that goes wrong: a tilde that opens nothing, a colour code that
   /// hides its text, a bookmark marker that no key reaches by its name.

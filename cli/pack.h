@@ -100,20 +100,20 @@ constexpr std::array<Arguments::Option, N + std::size(kTextOptions)> with_text_o
 
 /// The help lines of the text options, shared by every command that takes them.
 inline constexpr std::string_view kTextOptionsHelp =
-    "  --literal            take the text as written: store every tilde as ~~, so it\n"
-    "                       shows and the text carries no colour codes or bookmarks\n"
-    "  --from ENCODING      the text's encoding, any that iconv knows (iconv -l); or\n"
-    "                       utf-8,OTHER: UTF-8 where it is valid, OTHER for the bytes\n"
-    "                       that are not (by default UTF-8, or UTF-16 or UTF-32 when it\n"
-    "                       starts with their byte order mark)\n"
-    "  --cp437              the text is in code page 437: take its bytes as they are\n"
-    "  --translit           replace each character that code page 437 has no glyph for\n"
-    "                       by one that looks like it (a double line for a heavy one),\n"
-    "                       else by glibc's transliteration ((C) for the copyright\n"
-    "                       sign), else by ?\n"
-    "  --tab-size N         expand tabs to stops every N visible columns (default 8)\n"
-    "  --keep-tabs          keep tabs; the viewer shows them as a symbol\n"
-    "  --text               read the file as a text even when it looks like none\n";
+    "  --literal          take the text as written: store every tilde as ~~, so it\n"
+    "                     shows and the text carries no colour codes or bookmarks\n"
+    "  --from ENCODING    the text's encoding, any that iconv knows (iconv -l); or\n"
+    "                     utf-8,OTHER: UTF-8 where it is valid, OTHER for the bytes\n"
+    "                     that are not (by default UTF-8, or UTF-16 or UTF-32 when\n"
+    "                     it starts with their byte order mark)\n"
+    "  --cp437            the text is in code page 437: take its bytes as they are\n"
+    "  --translit         replace each character that code page 437 has no glyph\n"
+    "                     for by one that looks like it (a double line for a heavy\n"
+    "                     one), else by glibc's transliteration ((C) for the\n"
+    "                     copyright sign), else by ?\n"
+    "  --tab-size N       expand tabs to stops every N visible columns (default 8)\n"
+    "  --keep-tabs        keep tabs; the viewer shows them as a symbol\n"
+    "  --text             read the file as a text even when it looks like none\n";
 
 /// The first lines of the help of every command that reads a text: what a tilde does.
 inline constexpr std::string_view kMarkupHelp =

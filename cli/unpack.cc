@@ -26,7 +26,8 @@ constexpr std::string_view kHelp =
     "                     ended by a line end\n"
     "  -h, --help         show this help\n"
     "\n"
-    "Exit status: 0 written, 2 error (a damaged document is refused and nothing written).\n";
+    "Exit status: 0 written, 2 error (a damaged document is refused; nothing is\n"
+    "written).\n";
 
 }  // namespace
 
