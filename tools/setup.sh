@@ -10,8 +10,11 @@ packages=()
 for g in "${groups[@]}"; do
   case "$g" in
     build) # the program: compiler and build tools, the 8086 assembler, the terminal console;
-      # libansilove for view --png (optional: a build without it lacks only that)
-      packages+=(cmake ninja-build g++ nasm libncurses-dev libansilove-dev) ;;
+      # libansilove for view --png (optional: a build without it lacks only that); what reads a
+      # text: decompression, libmagic, the encoding's guess, normalisation; and Unicode's data,
+      # which tools/make_look_alikes.py derives the look-alike table from
+      packages+=(cmake ninja-build g++ nasm libncurses-dev libansilove-dev zlib1g-dev liblzma-dev
+                 libbz2-dev libmagic-dev libuchardet-dev libutf8proc-dev pkg-config unicode-data) ;;
     test) # GoogleTest; the emulator that runs the 8086 viewer; tmux for the terminal tests;
       # the source format; dpkg-buildflags, whose flags one test build uses; libpng, which
       # decodes the pictures in their test; what the install test renders the man page and
