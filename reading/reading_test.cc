@@ -1,6 +1,146 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "reading/compression.h"
 #include "reading/encoding.h"
 #include "reading/file_type.h"
 #include "reading/transliteration.h"
+
+namespace selfview::reading {
+namespace {
+
+std::vector<std::uint8_t> bytes(std::string_view s) {
+  return {s.begin(), s.end()};
+}
+std::string text_of(const std::vector<std::uint8_t>& b) {
+  return {b.begin(), b.end()};
+}
+
+// "hello, world\n" and "again\n" compressed by gzip -n.
+const std::string kHello(
+    "\x1f\x8b\x08\x00\x00\x00\x00\x00\x02\x03\xcb\x48\xcd\xc9\xc9\xd7\x51\x28\xcf\x2f\xca\x49\xe1"
+    "\x02\x00\x53\x74\x24\xf4\x0d\x00\x00\x00",
+    33);
+const std::string kAgain(
+    "\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03\x4b\x4c\x4f\xcc\xcc\xe3\x02\x00\xff\x19\x4f\x86"
+    "\x06\x00\x00\x00",
+    26);
+
+TEST(Decompress, ReadsEveryMemberAndKeepsWhatIsNoCompressedFile) {
+  const Decompressed both = decompress(bytes(kHello + kAgain), 1 << 20);
+  EXPECT_EQ(both.compression, Compression::gzip);
+  EXPECT_FALSE(both.error);
+  EXPECT_EQ(text_of(both.bytes), "hello, world\nagain\n");
+
+  // A text that starts as bzip2's magic does is still a text.
+  const Decompressed text = decompress(bytes("BZh9 is no block\n"), 1 << 20);
+  EXPECT_EQ(text.compression, Compression::none);
+  EXPECT_EQ(text_of(text.bytes), "BZh9 is no block\n");
+
+  const Decompressed too_large = decompress(bytes(kHello), 4);
+  EXPECT_EQ(too_large.error.value_or(""),
+            "its content is larger than 0 MiB, far more than a packaged document can hold");
+  const Decompressed damaged = decompress(bytes(kHello.substr(0, 12) + "xxxxxxxxxxxx"), 1 << 20);
+  EXPECT_TRUE(damaged.error.value_or("").starts_with("the gzip data is damaged")) << *damaged.error;
+}
+
+TEST(DecodeText, ReadsEachEncodingOrSaysWhereItFails) {
+  struct Case {
+    const char* what;
+    std::string input;
+    std::string from;  // none when empty, "437" for --cp437
+    std::string text;  // when it is read
+    std::size_t line, column;
+    std::string error;  // when it is not
+  };
+  const Case cases[] = {
+      {"UTF-8 as it is", "a\xc3\xa9\n", "", "a\xc3\xa9\n", 0, 0, ""},
+      {"NFC", "e\xcc\x81\n", "", "\xc3\xa9\n", 0, 0, ""},
+      {"UTF-16LE with its byte order mark",
+       std::string("\xFF\xFEh\0\xE9\0\n\0", 8),
+       {},
+       "h\xc3\xa9\n",
+       0,
+       0,
+       ""},
+      {"UTF-32BE", std::string("\0\0\xFE\xFF\0\0\0B", 8), "", "B", 0, 0, ""},
+      {"UTF-16LE cut inside a character",
+       "\xFF\xFE"
+       "a",
+       {},
+       "",
+       1,
+       1,
+       "this is not a valid UTF-16LE (it starts with its byte order mark) text: it ends inside a "
+       "character"},
+      {"UTF-16BE with a lone surrogate",
+       std::string("\xFE\xFF\0a\0\n\xDC\0", 8),
+       {},
+       "",
+       2,
+       1,
+       "this is not a valid UTF-16BE (it starts with its byte order mark) text: the bytes at "
+       "file offset 6 encode no character"},
+      {"--from", "\xe9t\xe9\n", "ISO-8859-1", "\xc3\xa9t\xc3\xa9\n", 0, 0, ""},
+      {"--from utf-8,OTHER", "\xc3\xa9 \xe9\n", "UTF-8,windows-1252", "\xc3\xa9 \xc3\xa9\n", 0, 0,
+       ""},
+      {"--from an unknown encoding", "x", "KLINGON", "", 1, 1,
+       "iconv knows no encoding 'KLINGON' (iconv -l lists those it knows)"},
+      {"--from two encodings, the first not UTF-8", "x", "latin1,cp1252", "", 1, 1,
+       "--from takes one encoding, or utf-8 and a second encoding (utf-8,windows-1252), not "
+       "'latin1,cp1252'"},
+      {"--from utf-8,OTHER with bytes OTHER cannot read", "ok\n\xc3\xa9\x81\n",
+       "utf-8,windows-1252", "", 2, 2,
+       "byte 0x81 is neither UTF-8 nor a character of windows-1252"},
+      {"code page 437 as it is", "\x82\xe9", "437", "\x82\xe9", 0, 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DecodeOptions options;
+    if (c.from == "437") {
+      options.cp437 = true;
+    } else if (!c.from.empty()) {
+      options.from = c.from;
+    }
+    const DecodedText d = decode_text(bytes(c.input), options);
+    if (c.error.empty()) {
+      EXPECT_FALSE(d.error) << d.error->message;
+      EXPECT_EQ(text_of(d.text), c.text);
+      continue;
+    }
+    ASSERT_TRUE(d.error);
+    EXPECT_EQ(d.error->line, c.line);
+    EXPECT_EQ(d.error->column, c.column);
+    EXPECT_EQ(d.error->message, c.error);
+  }
+}
+
+TEST(FileType, NamesWhatIsNoTextAndLetsTextsBe) {
+  EXPECT_EQ(
+      not_a_text(bytes(std::string("%PDF-1.4\n%\xe2\xe3\xcf\xd3\n1 0 obj\n\0\1\2\xff", 27)), true)
+          .value_or(""),
+      "a PDF document");
+  // A text with a stray control byte, a UTF-16 text, and NUL bytes in a code page 437 text.
+  EXPECT_FALSE(not_a_text(bytes("a\x01 b\n"), false));
+  EXPECT_FALSE(not_a_text(bytes(std::string("\xFF\xFEh\0i\0", 6)), false));
+  EXPECT_FALSE(not_a_text(bytes(std::string("\xC9\xCD\0\xBB\n", 5)), true));
+  EXPECT_FALSE(not_a_text({}, false));
+}
+
+TEST(Transliteration, IsGlibcsAfterTheLookAlikes) {
+  const Transliteration glibc = glibc_transliteration();
+  EXPECT_EQ(glibc(0xA9), bytes("(C)"));
+  EXPECT_EQ(glibc(0x21D2), bytes("=>"));
+  EXPECT_EQ(glibc(0x301), bytes(""));
+  EXPECT_EQ(glibc(0x1F600), std::nullopt);
+  EXPECT_EQ(replacement_for(0x2501, glibc), bytes("\xCD"));
+  EXPECT_EQ(replacement_for(0x1F600, glibc), bytes("?"));
+  EXPECT_EQ(ascii_transliteration("gr\xc3\xbc\xc3\x9f"
+                                  "e \xff"),
+            "grusse ?");
+}
+
+}  // namespace
+}  // namespace selfview::reading
