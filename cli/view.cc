@@ -78,7 +78,8 @@ constexpr std::string_view kHelpEnd =
     "\n"
     "Exit status: 0 shown, 2 error. A signal that ends programs (SIGTERM, SIGINT,\n"
     "SIGHUP, SIGQUIT...) ends it too, once the terminal is restored; SIGTSTP stops it\n"
-    "with the terminal given back, and it takes the terminal over again when continued.\n";
+    "with the terminal given back, and it takes the terminal over again when\n"
+    "continued.\n";
 
 constexpr std::string_view kStandardOutput = "-";  // PICTURE that names standard output
 
