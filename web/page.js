@@ -25,6 +25,8 @@
   const kCursorBlinkMs = 8000 / 70;
   const kCursorRows = [13, 14];
   const kBlinkBit = 0x80;
+  // The character of the cell that ends each line of a document's text from the core.
+  const kLineEnd = 0x0a;
   // The page's gap between its parts, in CSS pixels (page.html's main); the smallest scale the
   // screen is drawn at; the share of a cell's height that the text layer's glyphs take.
   const kGap = 8;
@@ -152,10 +154,15 @@
     return line;
   }
 
-  // Fills an element with a row of cells: a span for each run of one pair of colours, holding
-  // the run's text as one text node and its colours, for the text shown as lines instead of
-  // the screen (and for print). Blinking takes no part in the colours.
+  // Fills an element with a row of cells.
   function fillRow(element, cells) {
+    element.replaceChildren(...colourRuns(cells));
+  }
+
+  // A row of cells as a span for each run of one pair of colours, holding the run's text as one
+  // text node and its colours, for the text shown as lines instead of the screen (and for
+  // print). Blinking takes no part in the colours.
+  function colourRuns(cells) {
     const runs = [];
     for (let i = 0; i < cells.length;) {
       const attribute = cells[i + 1] & ~kBlinkBit;
@@ -168,7 +175,7 @@
       runs.push(span);
       i = end;
     }
-    element.replaceChildren(...runs);
+    return runs;
   }
 
   const cssColour = (index) => `#${kPalette[index].toString(16).padStart(6, '0')}`;
@@ -412,6 +419,30 @@
   // After T to a printer, the next print is the browser's own again: the document's text.
   window.addEventListener('afterprint', () => document.documentElement.classList.remove('printing'));
 
+  // The document shown that the page holds no text of (one read from a file), whose text the
+  // core makes when it is printed, and the <pre> made last, for the document it was made for.
+  let printing = null;
+  let made = {entry: null, text: null};
+  window.addEventListener('beforeprint', () => {
+    if (!printing || !keyCore) return;
+    if (made.entry !== printing) {
+      made.text?.remove();
+      made = {entry: printing, text: document.createElement('pre')};
+      const at = keyCore._malloc(printing.bytes.length);
+      keyCore.HEAPU8.set(printing.bytes, at);
+      const start = keyCore._selfview_text(at, printing.bytes.length);
+      const cells = keyCore.HEAPU8.slice(start, start + keyCore._selfview_text_size());
+      keyCore._free(at);
+      for (let from = 0, end = 0; end < cells.length; end += 2) {
+        if (cells[end] !== kLineEnd) continue;
+        made.text.append(...colourRuns(cells.subarray(from, end)), '\n');
+        from = end + 2;
+      }
+      $('document-text').append(made.text);
+    }
+    made.text.classList.add('shown');
+  });
+
   async function open(bytes) {
     openedBytes = bytes;
     session = new Session();
@@ -609,8 +640,11 @@
     const entry = series[i];
     seriesList.querySelectorAll('button').forEach((button, k) =>
       button.setAttribute('aria-current', k === i ? 'true' : 'false'));
-    // What the browser prints: the text of this document, which the page holds.
-    $('document-text').querySelectorAll('pre').forEach((text, k) => text.classList.toggle('shown', k === i));
+    // What the browser prints: the text of this document, which the page holds for its own.
+    const own = series === storedSeries;
+    $('document-text').querySelectorAll('pre').forEach((text, k) =>
+      text.classList.toggle('shown', own && k === i));
+    printing = own ? null : entry;
     document.title = entry.title || entry.name;
     if (!entry.bytes) entry.bytes = Uint8Array.from(atob(entry.file), (c) => c.charCodeAt(0));
     open(entry.bytes);

@@ -687,6 +687,49 @@ describe('the page for every reader', {timeout: 120000}, () => {
     }
   });
 
+  test('the reader page prints the text of a document it read', async () => {
+    const exe = join(work, 'three-pages.EXE');
+    run(['pack', threePages, '-o', exe]);
+    const page = await open(reader);
+    try {
+      await (await page.$('#file')).uploadFile(exe);
+      await settled(page);
+      await page.evaluate(() => window.dispatchEvent(new Event('beforeprint')));
+      await page.emulateMediaType('print');
+      assert.equal(await page.evaluate(() => document.body.innerText.trimEnd()), threePagesShown.join('\n'));
+    } finally {
+      await page.close();
+    }
+  });
+
+  test('a file dropped on a document page replaces it only when confirmed, and Back returns', async () => {
+    const page = await open(pages.welcome);
+    try {
+      const bytes = [...readFileSync(marksExe)];
+      const drop = (answer) => {
+        page.once('dialog', (dialog) => (answer ? dialog.accept() : dialog.dismiss()));
+        return page.evaluate((data) => {
+          const dropped = new DataTransfer();
+          dropped.items.add(new File([new Uint8Array(data)], 'marks.EXE'));
+          window.dispatchEvent(new DragEvent('drop', {dataTransfer: dropped, cancelable: true}));
+        }, bytes);
+      };
+      const shown = async () => {
+        await settled(page);
+        return [await page.title(), describe_(await page.evaluate(() => window.selfview.screen()))];
+      };
+      const welcomeShown = ['welcome.txt', run(['view', welcome, '--dump=cells']).toString()];
+      await drop(false);
+      assert.deepEqual(await shown(), welcomeShown);
+      await drop(true);
+      assert.deepEqual(await shown(), ['Marks <& "quotes">', run(['view', marksExe, '--dump=cells']).toString()]);
+      await page.goBack();
+      assert.deepEqual(await shown(), welcomeShown);
+    } finally {
+      await page.close();
+    }
+  });
+
   test('with less motion asked for, blinking text and the cursor stay lit', async () => {
     const frames = async (page) => {
       const seen = new Set();

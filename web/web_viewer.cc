@@ -34,6 +34,7 @@
 #include "image/packaged_file.h"
 #include "image/program_segment.h"
 #include "image/text_import.h"
+#include "screen/document_text.h"
 #include "viewer/viewer_loop.h"
 #include "web/series_json.h"
 
@@ -311,4 +312,44 @@ extern "C" EMSCRIPTEN_KEEPALIVE const std::uint8_t* selfview_read_file(std::size
 }
 extern "C" EMSCRIPTEN_KEEPALIVE std::size_t selfview_read_file_size(std::size_t i) {
   return selfview::web::last_read.files.at(i).size();
+}
+
+namespace selfview::web {
+namespace {
+
+/// Ends each line of the text that selfview_text gives: a cell whose character is LF, which no
+/// line shows, as LF ends a line.
+constexpr std::uint8_t kLineEnd = 0x0A;
+
+std::vector<std::uint8_t> last_text;
+
+}  // namespace
+}  // namespace selfview::web
+
+/// The text of a sound packaged file as the page prints it, kept until the next call: every
+/// line with its markup applied (document_rows), as each cell's character and attribute, each
+/// line followed by the cell (LF, 0). Nothing for a file that is not sound.
+extern "C" EMSCRIPTEN_KEEPALIVE const std::uint8_t* selfview_text(const std::uint8_t* file,
+                                                                  std::size_t size) {
+  using namespace selfview;
+  web::last_text.clear();
+  const std::span<const std::uint8_t> bytes(file, size);
+  if (!validate_packaged_file(bytes)) {
+    const auto segment = std::make_unique<ProgramSegment>();
+    segment->load_image(image_of(bytes));
+    for (const auto& row : document_rows(*segment)) {
+      for (const Cell& cell : row) {
+        web::last_text.push_back(cell.character);
+        web::last_text.push_back(cell.attribute);
+      }
+      web::last_text.push_back(web::kLineEnd);
+      web::last_text.push_back(0);
+    }
+  }
+  return web::last_text.data();
+}
+
+/// The bytes of the text that selfview_text gave last.
+extern "C" EMSCRIPTEN_KEEPALIVE std::size_t selfview_text_size() {
+  return selfview::web::last_text.size();
 }
