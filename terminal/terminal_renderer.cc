@@ -1,6 +1,7 @@
 #include "terminal/terminal_renderer.h"
 
 #include <algorithm>
+#include <cstring>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -22,6 +23,8 @@ constexpr int kShortestErase = 4;
 // A gap of unchanged cells is written over rather than moved across when it costs no more;
 // past this many cells a move always wins.
 constexpr int kLongestBridge = 8;
+// No move costs less than a byte: a gap that costs no more is written over without asking.
+constexpr std::size_t kCheapestMove = 1;
 // What an attribute change costs, about, when deciding whether to write over unchanged cells.
 constexpr std::size_t kAttributeChangeCost = 8;
 
@@ -75,12 +78,6 @@ Cell visible(Cell cell) {
   return cell;
 }
 
-const std::string& shortest(const std::vector<std::string>& options) {
-  return *std::min_element(
-      options.begin(), options.end(),
-      [](const std::string& a, const std::string& b) { return a.size() < b.size(); });
-}
-
 }  // namespace
 
 Palette palette_of(const TerminalCapabilities& caps) {
@@ -95,6 +92,8 @@ TerminalRenderer::TerminalRenderer(TerminalCapabilities capabilities,
     : caps_(std::move(capabilities)),
       palette_(palette_of(caps_)),
       glyphs_(glyphs),
+      costs_{CapabilityCost(caps_.cup), CapabilityCost(caps_.hpa), CapabilityCost(caps_.vpa),
+             CapabilityCost(caps_.cuf)},
       margin_wraps_(caps_.am && caps_.rmam.empty()) {}
 
 void TerminalRenderer::resize(int height, int width) {
@@ -208,75 +207,125 @@ bool TerminalRenderer::steps_down_safely(int from_row, int to_row) const {
   return true;
 }
 
-std::string TerminalRenderer::move_sequence(int row, int column) const {
-  std::vector<std::string> options{with(caps_.cup, row, column)};
-  if (!cursor_known_) return options.front();
-  if (row == row_ && column == column_) return {};
-  // Up or down with the column kept.
-  std::vector<std::string> vertical;
+// The cheapest way along the row from column `from` to `column` with the row kept, or nothing
+// where the terminal has none: as it stands, by hpa, by cuf1 or cuf, or by tabs as far as they go
+// without passing the column (a tab stops at the last column) and then cuf1 or cuf. Of equal
+// costs, the first of these.
+std::optional<TerminalRenderer::Step> TerminalRenderer::horizontal(int from, int column) const {
+  if (from == column) return Step{};
+  // Right to the column from from_column, or nothing where the terminal cannot.
+  const auto right = [&](int from_column) -> std::optional<Step> {
+    if (column == from_column) return Step{};
+    if (column == from_column + 1 && !caps_.cuf1.empty()) {
+      return Step{Step::Kind::cuf1, 0, from_column, caps_.cuf1.size()};
+    }
+    if (caps_.cuf.empty()) return std::nullopt;
+    return Step{Step::Kind::cuf, 0, from_column, costs_.cuf(column - from_column)};
+  };
+  std::optional<Step> best;
+  const auto consider = [&](const std::optional<Step>& step) {
+    if (step && (!best || step->cost < best->cost)) best = step;
+  };
+  if (!caps_.hpa.empty()) consider(Step{Step::Kind::hpa, 0, from, costs_.hpa(column)});
+  if (column > from) {
+    consider(right(from));
+    if (!caps_.ht.empty() && caps_.it > 0) {
+      const auto next_stop = [&](int at) {
+        return std::min((at / caps_.it + 1) * caps_.it, columns_ - 1);
+      };
+      int tabs = 0;
+      int at = from;
+      while (at < columns_ - 1 && next_stop(at) <= column) {
+        ++tabs;
+        at = next_stop(at);
+      }
+      if (std::optional<Step> r = right(at); r && tabs > 0) {
+        r->tabs = tabs;
+        r->cost += static_cast<std::size_t>(tabs) * caps_.ht.size();
+        consider(r);
+      }
+    }
+  }
+  return best;
+}
+
+// The cheapest move to row and column from where the cursor is: cup, or up or down with the
+// column kept (vpa, or cuu1 or cud1 a few times) and then along the row, from the cursor's
+// column or from column 0 after cr. Costs are compared as numbers; nothing is formatted.
+TerminalRenderer::Move TerminalRenderer::plan_move(int row, int column) const {
+  Move best{Move::Way::cup, false, Move::Vertical::none, 0, {}, costs_.cup(row, column)};
+  if (!cursor_known_) return best;
+  if (row == row_ && column == column_) return Move{Move::Way::stay, false, {}, 0, {}, 0};
+  // Up or down with the column kept: the first of the cheapest.
+  std::optional<std::pair<Move::Vertical, std::size_t>> vertical;
+  const auto consider = [&](Move::Vertical v, std::size_t cost) {
+    if (!vertical || cost < vertical->second) vertical = {v, cost};
+  };
+  const int steps = std::abs(row - row_);
   if (row == row_) {
-    vertical.emplace_back();
+    consider(Move::Vertical::none, 0);
   } else {
-    if (!caps_.vpa.empty()) vertical.push_back(with(caps_.vpa, row));
-    const int steps = std::abs(row - row_);
+    if (!caps_.vpa.empty()) consider(Move::Vertical::vpa, costs_.vpa(row));
     if (steps <= kMostSingleSteps) {
       if (row > row_ && !caps_.cud1.empty() && steps_down_safely(row_, row)) {
-        vertical.push_back(repeated(caps_.cud1, steps));
+        consider(Move::Vertical::down, static_cast<std::size_t>(steps) * caps_.cud1.size());
       }
       // cuu1 stops at the scroll region's top row.
       if (row < row_ && !caps_.cuu1.empty() && (row >= region_top_ || row_ < region_top_)) {
-        vertical.push_back(repeated(caps_.cuu1, steps));
+        consider(Move::Vertical::up, static_cast<std::size_t>(steps) * caps_.cuu1.size());
       }
     }
   }
-  // Along the row from `from` to `column`, with the row kept.
-  const auto horizontal = [&](int from) {
-    std::vector<std::string> h;
-    if (from == column) {
-      h.emplace_back();
-      return h;
-    }
-    if (!caps_.hpa.empty()) h.push_back(with(caps_.hpa, column));
-    // Right to the column from from_column, or nothing where the terminal cannot.
-    const auto right = [&](int from_column) -> std::optional<std::string> {
-      if (column == from_column) return std::string();
-      if (column == from_column + 1 && !caps_.cuf1.empty()) return caps_.cuf1;
-      if (caps_.cuf.empty()) return std::nullopt;
-      return with(caps_.cuf, column - from_column);
-    };
-    if (column > from) {
-      if (const auto r = right(from)) h.push_back(*r);
-      // Tabs as far as they go without passing the column; a tab stops at the last column.
-      if (!caps_.ht.empty() && caps_.it > 0) {
-        const auto next_stop = [&](int at) {
-          return std::min((at / caps_.it + 1) * caps_.it, columns_ - 1);
-        };
-        std::string tabs;
-        int at = from;
-        while (at < columns_ - 1 && next_stop(at) <= column) {
-          tabs += caps_.ht;
-          at = next_stop(at);
-        }
-        if (const auto r = right(at); r && !tabs.empty()) h.push_back(tabs + *r);
-      }
-    }
-    return h;
+  if (!vertical) return best;
+  const auto offer = [&](bool cr, const std::optional<Step>& h) {
+    if (!h) return;
+    const std::size_t cost = (cr ? caps_.cr.size() : 0) + vertical->second + h->cost;
+    if (cost < best.cost) best = Move{Move::Way::relative, cr, vertical->first, steps, *h, cost};
   };
-  if (!vertical.empty()) {
-    if (const auto h = horizontal(column_); !h.empty()) {
-      options.push_back(shortest(vertical) + shortest(h));
-    }
-    if (!caps_.cr.empty()) {
-      if (const auto h = horizontal(0); !h.empty()) {
-        options.push_back(caps_.cr + shortest(vertical) + shortest(h));
-      }
-    }
+  offer(false, horizontal(column_, column));
+  if (!caps_.cr.empty()) offer(true, horizontal(0, column));
+  return best;
+}
+
+// Sends the move that plan_move chose to row and column.
+void TerminalRenderer::write_move(std::string& out, const Move& m, int row, int column) const {
+  if (m.way == Move::Way::stay) return;
+  if (m.way == Move::Way::cup) {
+    out += with(caps_.cup, row, column);
+    return;
   }
-  return shortest(options);
+  if (m.cr) out += caps_.cr;
+  switch (m.vertical) {
+    case Move::Vertical::none:
+      break;
+    case Move::Vertical::vpa:
+      out += with(caps_.vpa, row);
+      break;
+    case Move::Vertical::down:
+      out += repeated(caps_.cud1, m.steps);
+      break;
+    case Move::Vertical::up:
+      out += repeated(caps_.cuu1, m.steps);
+      break;
+  }
+  out += repeated(caps_.ht, m.horizontal.tabs);
+  switch (m.horizontal.kind) {
+    case Step::Kind::none:
+      break;
+    case Step::Kind::hpa:
+      out += with(caps_.hpa, column);
+      break;
+    case Step::Kind::cuf1:
+      out += caps_.cuf1;
+      break;
+    case Step::Kind::cuf:
+      out += with(caps_.cuf, column - m.horizontal.from);
+      break;
+  }
 }
 
 void TerminalRenderer::move(std::string& out, int row, int column) {
-  out += move_sequence(row, column);
+  write_move(out, plan_move(row, column), row, column);
   row_ = row;
   column_ = column;
   cursor_known_ = true;
@@ -347,9 +396,16 @@ void TerminalRenderer::scroll(std::string& out, const RowScroll& s) {
 }
 
 void TerminalRenderer::draw_row(std::string& out, const BiosScreen& model, int row) {
+  const bool known = shown_.row_known[static_cast<std::size_t>(row)];
+  // Most rows of most frames are as shown: compared whole first. (A row holding NUL, which shows
+  // as a blank, never compares equal and takes the long way.)
+  const Cell* shown_row = &shown_.cells[static_cast<std::size_t>(row * kScreenColumns)];
+  static_assert(sizeof(Cell) == 2, "a cell is its character and attribute bytes, no padding");
+  if (known && std::memcmp(shown_row, &model.cell(row, 0), kScreenColumns * sizeof(Cell)) == 0) {
+    return;
+  }
   std::array<Cell, kScreenColumns> want;
   std::array<bool, kScreenColumns> changed;
-  const bool known = shown_.row_known[static_cast<std::size_t>(row)];
   bool any = false;
   for (int column = 0; column < kScreenColumns; ++column) {
     const auto c = static_cast<std::size_t>(column);
@@ -391,7 +447,7 @@ void TerminalRenderer::draw_row(std::string& out, const BiosScreen& model, int r
                   (cell.attribute != attribute ? kAttributeChangeCost : 0);
           attribute = cell.attribute;
         }
-        if (simple && cost <= move_sequence(row, column).size()) {
+        if (simple && (cost <= kCheapestMove || cost <= plan_move(row, column).cost)) {
           for (int c = column_; c < column; ++c)
             put_glyph(out, want[static_cast<std::size_t>(c)]);
           bridged = true;

@@ -6,10 +6,12 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "console/bios_screen.h"
+#include "terminal/capability_cost.h"
 
 namespace selfview {
 
@@ -114,9 +116,35 @@ class TerminalRenderer {
   bool erases_to(std::uint8_t attribute) const;
   void set_rendition(std::string& out, const Rendition& target);
   void set_attribute(std::string& out, std::uint8_t attribute) {
-    set_rendition(out, rendition_of(attribute));
+    if (attribute != last_attribute_) {
+      last_rendition_ = rendition_of(attribute);
+      last_attribute_ = attribute;
+    }
+    set_rendition(out, last_rendition_);
   }
-  std::string move_sequence(int row, int column) const;
+  // A way along a row: as the cursor stands, by hpa, or by `tabs` tabs and then cuf1 or cuf from
+  // column `from`; and its cost in bytes.
+  struct Step {
+    enum class Kind : std::uint8_t { none, hpa, cuf1, cuf };
+    Kind kind = Kind::none;
+    int tabs = 0;
+    int from = 0;
+    std::size_t cost = 0;
+  };
+  // A way to move the cursor: none, cup, or cr (perhaps), a step up or down and a Step.
+  struct Move {
+    enum class Way : std::uint8_t { stay, cup, relative };
+    enum class Vertical : std::uint8_t { none, vpa, down, up };
+    Way way;
+    bool cr;
+    Vertical vertical;
+    int steps;  // rows up or down, for cuu1 and cud1
+    Step horizontal;
+    std::size_t cost;
+  };
+  std::optional<Step> horizontal(int from, int column) const;
+  Move plan_move(int row, int column) const;
+  void write_move(std::string& out, const Move& m, int row, int column) const;
   void move(std::string& out, int row, int column);
   void prepare_erase(std::string& out, std::uint8_t attribute);
   void put_glyph(std::string& out, const Cell& cell);
@@ -130,6 +158,15 @@ class TerminalRenderer {
   TerminalCapabilities caps_;
   Palette palette_;
   std::array<Glyph, 256> glyphs_;
+  // What the moves with parameters cost, worked out once from their strings.
+  struct Costs {
+    CapabilityCost cup;
+    CapabilityCost hpa;
+    CapabilityCost vpa;
+    CapabilityCost cuf;
+  } costs_;
+  int last_attribute_ = -1;  // the attribute last set, and its rendition
+  Rendition last_rendition_;
   bool margin_wraps_;  // writing the last column moves the cursor on (automatic margins stay)
   int rows_ = kScreenRows;
   int columns_ = kScreenColumns;

@@ -73,9 +73,9 @@ TerminalCapabilities read_capabilities() {
 
 }  // namespace
 
-std::optional<TerminfoEntry> load_terminfo(int fd) {
+std::optional<TerminfoEntry> load_terminfo(int fd, const char* type) {
   int error = 0;
-  if (setupterm(nullptr, fd, &error) != 0) return std::nullopt;
+  if (setupterm(type, fd, &error) != 0) return std::nullopt;
   TerminfoEntry entry;
   entry.capabilities = read_capabilities();
   entry.acsc = capability("acsc");

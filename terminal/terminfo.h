@@ -17,9 +17,9 @@ struct TerminfoEntry {
   int width = 0;
 };
 
-/// Loads the entry for TERM and the terminal on fd; nothing when the type is not known here.
-/// The entry stays loaded until release_terminfo.
-std::optional<TerminfoEntry> load_terminfo(int fd);
+/// Loads the entry for `type` (by default TERM) and the terminal on fd; nothing when the type is
+/// not known here. The entry stays loaded until release_terminfo.
+std::optional<TerminfoEntry> load_terminfo(int fd, const char* type = nullptr);
 void release_terminfo();
 
 /// `capability` with its parameters a and b filled in; empty when the capability is.

@@ -16,12 +16,13 @@ for g in "${groups[@]}"; do
       packages+=(cmake ninja-build g++ nasm libncurses-dev libansilove-dev zlib1g-dev liblzma-dev
                  libbz2-dev libmagic-dev libuchardet-dev libutf8proc-dev pkg-config unicode-data) ;;
     test) # GoogleTest; the emulator that runs the 8086 viewer; tmux for the terminal tests;
-      # the source format; dpkg-buildflags, whose flags one test build uses; libpng, which
-      # decodes the pictures in their test; what the install test renders the man page and
-      # runs the bash completion with; and the locale sources that an 8-bit locale (KOI8-R) is
-      # compiled from for the glyph test
-      packages+=(libgtest-dev libgmock-dev libx86emu-dev tmux clang-format dpkg-dev libpng-dev
-                 man-db groff-base bash-completion locales) ;;
+      # the terminfo entries of many terminals, whose moves a test costs; the source format;
+      # dpkg-buildflags, whose flags one test build uses; libpng, which decodes the pictures in
+      # their test; what the install test renders the man page and runs the bash completion
+      # with; and the locale sources that an 8-bit locale (KOI8-R) is compiled from for the
+      # glyph test
+      packages+=(libgtest-dev libgmock-dev libx86emu-dev tmux ncurses-term clang-format dpkg-dev
+                 libpng-dev man-db groff-base bash-completion locales) ;;
     bench) # Google Benchmark, and callgrind's instruction counts
       packages+=(libbenchmark-dev valgrind) ;;
     fuzz) # libFuzzer, and llvm-profdata and llvm-cov for the corpora's coverage
