@@ -43,8 +43,8 @@ constexpr std::string_view kHelp =
     "    digit it vanishes (write ~~ for a tilde);\n"
     "  - markup that looks meant as plain tildes: a colour code or bookmark marker\n"
     "    inside a word or a version number (1~deb12u1), and rows of four or more\n"
-    "    tildes, which show half as long (not with --literal);\n"
-    "  - a colour code whose foreground is its background colour;\n"
+    "    tildes, which show half as long (not with --literal or for ANSI art);\n"
+    "  - a colour code whose foreground is its background colour (not for art);\n"
     "  - a bookmark marker that no key reaches (F1 to F9 find ~#1 to ~#9, F10 ~#0);\n"
     "  - a file size that puts the end-of-text byte 0x1A into the header, so that\n"
     "    TYPE stops before the banner (FILE: warning: ...);\n"
@@ -52,10 +52,14 @@ constexpr std::string_view kHelp =
     "  - for a packaged document, a banner, 8086 code, fixed data or header word\n"
     "    that differs from what this selfview writes, with its first differing\n"
     "    byte: the file was changed, or made by another tool or version, and check\n"
-    "    cannot tell whether its DOS program still works (FILE: warning: ...).\n"
-    "Then a summary line and notes: every character that --translit replaces (COL\n"
-    "counting the characters of the input line), where pack --split would cut a text\n"
-    "too large for one document, and every bookmark that a key reaches.\n"
+    "    cannot tell whether its DOS program still works (FILE: warning: ...);\n"
+    "  - for ANSI art (--ansi), first, at their places in the art's file: each\n"
+    "    escape sequence skipped, each colour drawn in the nearest the screen has,\n"
+    "    and a SAUCE record that disagrees with the file.\n"
+    "Then a summary line and notes: the size of ANSI art, every character that\n"
+    "--translit replaces (COL counting the characters of the input line), where\n"
+    "pack --split would cut a text too large for one document, and every bookmark\n"
+    "that a key reaches.\n"
     "\n"
     "  -h, --help         show this help\n"
     "\n"
@@ -168,8 +172,15 @@ void line_warnings(const ProgramSegment& segment, const TextLine& text,
         {place_of(text, static_cast<Address>(text.start + offset)), std::move(message)});
   };
 
-  LineMarkup markup =
-      read_line_markup(line, static_cast<std::size_t>(text.index) + 1, options.literal);
+  // Markup drawn from art is the colour of each cell: a colour change inside a word, or a
+  // colour that hides a cell's character, is what the art shows.
+  LineMarkup markup = read_line_markup(line, static_cast<std::size_t>(text.index) + 1,
+                                       options.literal || options.drawn);
+  if (options.drawn) {
+    std::erase_if(markup.warnings, [](const MarkupWarning& w) {
+      return w.trouble == MarkupTrouble::hides_its_text;
+    });
+  }
   for (MarkupWarning& w : markup.warnings)
     found.push_back({w.at, std::move(w.message)});
   for (const NamedMarker& marker : markup.markers) {
@@ -252,7 +263,7 @@ MarkupFindings unintended_markup(std::span<const std::uint8_t> image, std::size_
 }
 
 std::string markup_report(std::string_view name, const LoadedDocument& document, bool literal) {
-  if (document.packaged || literal) return {};
+  if (document.packaged || literal || document.art) return {};
   std::string out;
   std::size_t count = 0;
   std::size_t listed = 0;
@@ -310,6 +321,7 @@ int check_file(const std::string& path, const TextArguments& text_options, Strea
   LoadOptions load;
   load.import = text_options.options;
   load.force_text = text_options.force_text;
+  load.art = text_options.ansi;
   load.title = "";
   load.split = true;
   const LoadedDocument document = load_document(path, io.in, load);
@@ -319,13 +331,19 @@ int check_file(const std::string& path, const TextArguments& text_options, Strea
     return kExitError;
   }
   const std::string name = shown_name(path, kStdinName);
-  const CheckOptions options{text_options.options.literal};
+  const CheckOptions options{text_options.options.literal, document.art.has_value()};
 
   // Each part of a text too large for one document is checked as the document pack --split
   // makes of it, its lines numbered as in the whole text.
   const std::size_t part_count = document.images.size();
   CheckReport report;
   std::vector<Warning> whole_file;
+  // What reading the art found comes first: its places are the art file's, not the text's.
+  std::vector<std::string> art_lines;
+  if (document.art) {
+    for (const art::ArtWarning& w : document.art->warnings)
+      art_lines.push_back(art_message(name, w, "warning"));
+  }
   for (std::size_t k = 0; k < part_count; ++k) {
     CheckReport part = check_document(document.images[k], options);
     const std::size_t first_line = document.packaged ? 0 : document.parts[k].first_line;
@@ -385,14 +403,23 @@ int check_file(const std::string& path, const TextArguments& text_options, Strea
   const auto count = [](std::size_t n, std::string_view what) {
     return std::to_string(n) + " " + std::string(what) + (n == 1 ? "" : "s");
   };
+  for (const std::string& line : art_lines)
+    out.append(line) += '\n';
   for (const Warning& w : report.warnings)
     at(w.at).append("warning: ").append(w.message) += '\n';
   at(kWholeDocument)
       .append(count(report.lines, "line"))
       .append(", ")
-      .append(count(report.warnings.size(), "warning"))
+      .append(count(art_lines.size() + report.warnings.size(), "warning"))
       .append(", ")
       .append(count(report.bookmarks.size(), "bookmark")) += '\n';
+  if (document.art) {
+    at(kWholeDocument)
+        .append("note: ANSI art ")
+        .append(std::to_string(document.art->width))
+        .append(" columns wide, drawn into ")
+        .append(count(document.art->rows, "row")) += '\n';
+  }
   for (const Replacement& r : document.replacements) {
     at({r.line, r.column}).append("note: ").append(character_name(r.code_point));
     if (r.bytes.empty()) {
@@ -422,7 +449,7 @@ int check_file(const std::string& path, const TextArguments& text_options, Strea
         .append(key_of(b.digit)) += ")\n";
   }
   io.out << out << std::flush;
-  return report.warnings.empty() ? kExitOk : kExitWarnings;
+  return report.warnings.empty() && art_lines.empty() ? kExitOk : kExitWarnings;
 }
 
 }  // namespace

@@ -42,6 +42,10 @@ struct CheckOptions {
   /// The text was read with --literal: its tildes are all meant to show, so rows of them are no
   /// surprise.
   bool literal = false;
+  /// The text was drawn from ANSI art: its colour codes are the colours of its cells, which
+  /// change inside words and may hide a cell's character as the art does, and its tildes are
+  /// all literal.
+  bool drawn = false;
 };
 
 /// Checks a document image that validate_image accepts.
@@ -62,7 +66,8 @@ inline constexpr std::size_t kListedMarkupWarnings = 10;
 /// What pack, view and html say on standard error of a text's markup that looks unintended:
 /// up to kListedMarkupWarnings warnings ("NAME:LINE:COL: warning: ..."), the count of the rest,
 /// and a note naming --literal and selfview check. Nothing for a packaged document, a text read
-/// with --literal, or a text without such markup.
+/// with --literal or drawn from ANSI art (its markup is of its reading's own making), or a text
+/// without such markup.
 std::string markup_report(std::string_view name, const LoadedDocument& document, bool literal);
 
 /// `selfview check FILE [text options]`: prints the warnings, a summary and notes for the

@@ -67,7 +67,8 @@ LoadedDocument load_document(const std::string& path, std::istream& in,
   Content content = read_content(path, name, in);
   if (content.error) return refused(*content.error);
   const reading::Compression compression = content.file.compression;
-  if (!options.force_text) {
+  const bool art = read_as_art(content.file.bytes, options.art, options.force_text);
+  if (!options.force_text && !art) {
     switch (file_kind(content.file.bytes)) {
       case FileKind::packaged_document:
         if (options.text_only) {
@@ -89,9 +90,14 @@ LoadedDocument load_document(const std::string& path, std::istream& in,
       return refused(name + ": error: this is not a text but " + *kind);
     }
   }
-  reading::DecodedText text =
-      reading::decode_text(std::move(content.file.bytes),
-                           {options.from, options.import.encoding == TextEncoding::cp437});
+  // Art is code page 437 bytes that its own reading draws; a text is decoded first.
+  reading::DecodedText text;
+  if (art) {
+    text.text = std::move(content.file.bytes);
+  } else {
+    text = reading::decode_text(std::move(content.file.bytes),
+                                {options.from, options.import.encoding == TextEncoding::cp437});
+  }
   if (text.error) {
     return refused(name + ":" + std::to_string(text.error->line) + ":" +
                    std::to_string(text.error->column) + ": error: " + text.error->message);
@@ -100,13 +106,14 @@ LoadedDocument load_document(const std::string& path, std::istream& in,
       base_name(content_name(path == "-" ? std::string(kStdinName) : path, compression));
   const TitleSource title{options.title ? *options.title : std::string_view(default_title),
                           options.title.has_value()};
-  Packed packed = pack_text(text.text, name, title, options.import, options.split);
+  Packed packed = pack_text(text.text, name, title, options.import, options.split, art);
   LoadedDocument document;
   document.images = std::move(packed.images);
   document.compression = compression;
   document.parts = std::move(packed.parts);
   document.replacements = std::move(packed.replacements);
   document.replaced = packed.replaced;
+  document.art = std::move(packed.art);
   document.errors = std::move(packed.errors);
   return document;
 }

@@ -26,6 +26,9 @@ struct LoadOptions {
   std::optional<std::string_view> title;
   /// Cut a text too large for one image into parts, as pack --split does, instead of refusing it.
   bool split = false;
+  /// Read the file as ANSI art (--ansi); one whose SAUCE record says so is read so anyway,
+  /// unless force_text.
+  bool art = false;
 };
 
 /// A document that passed every check.
@@ -45,6 +48,8 @@ struct LoadedDocument {
   std::vector<TextPart> parts;
   std::vector<Replacement> replacements;
   std::size_t replaced = 0;
+  /// For a file read as ANSI art.
+  std::optional<ArtRead> art;
   /// Why there are no images: message lines that start with the file's name.
   std::vector<std::string> errors;
 };

@@ -132,7 +132,7 @@ LineMarkup read_line_markup(std::span<const std::uint8_t> line, std::size_t line
                    std::string(kLiteralHint));
         } else if (std::string trouble = colour_trouble(piece.value >> 4, piece.value & 0xF, bytes);
                    !trouble.empty()) {
-          warn(i, MarkupTrouble::goes_wrong, std::move(trouble));
+          warn(i, MarkupTrouble::hides_its_text, std::move(trouble));
         }
         break;
       case MarkupKind::line_end:

@@ -23,9 +23,12 @@ enum class MarkupTrouble : std::uint8_t {
   /// word or a version number ("1~deb12u1"), a row of four or more tildes, or a tilde after a
   /// letter or digit that vanishes before a single hexadecimal digit ("1.2~exp1").
   looks_unintended,
-  /// Markup meant as markup that goes wrong: a tilde that opens nothing, a colour code that
-  /// hides its text, a bookmark marker that no key reaches by its name.
+  /// Markup meant as markup that goes wrong: a tilde that opens nothing, a bookmark marker that
+  /// no key reaches by its name.
   goes_wrong,
+  /// A colour code whose foreground is its background, which hides its text: a mistake in a
+  /// written text, but what drawn art means by it.
+  hides_its_text,
 };
 
 struct MarkupWarning {

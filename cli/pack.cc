@@ -164,15 +164,54 @@ std::vector<std::string> import_messages(std::string_view name, const ImportResu
   return lines;
 }
 
+bool read_as_art(std::span<const std::uint8_t> input, bool ansi, bool force_text) {
+  return ansi || (!force_text && art::carries_art_record(input));
+}
+
+std::string art_message(std::string_view name, const art::ArtWarning& w, std::string_view kind) {
+  std::string line(name);
+  if (w.at.line != 0) {
+    line += ':';
+    line += std::to_string(w.at.line);
+    line += ':';
+    line += std::to_string(w.at.column);
+  }
+  line += ": ";
+  line += kind;
+  line += ": ";
+  line += w.message;
+  return line;
+}
+
 Packed pack_text(std::span<const std::uint8_t> input, std::string_view name, TitleSource title,
-                 const ImportOptions& options, bool split) {
+                 const ImportOptions& options, bool split, bool art) {
   Packed packed;
+  ImportOptions import_options = options;
+  std::vector<std::uint8_t> drawn_text;
+  std::string art_title;
+  if (art) {
+    art::AnsiArt drawn = art::read_ansi_art(input);
+    if (drawn.error) {
+      packed.errors.push_back(art_message(name, *drawn.error, "error"));
+      return packed;
+    }
+    if (drawn.record && !title.given) {
+      art_title =
+          cp437_to_utf8(art::title_of(*drawn.record, name_to_cp437(title.text, title.text.size())));
+      title.text = art_title;
+    }
+    // The drawn text is code page 437 with markup of its own making and no tabs.
+    import_options = {};
+    import_options.encoding = TextEncoding::cp437;
+    drawn_text = std::move(drawn.text);
+    input = drawn_text;
+    packed.art = ArtRead{drawn.width, drawn.rows, std::move(drawn.warnings)};
+  }
   TitleBytes heading = title_bytes(name, title, options);
   if (!heading.errors.empty()) {
     packed.errors = std::move(heading.errors);
     return packed;
   }
-  ImportOptions import_options = options;
   import_options.whole = split;
   ImportResult text = import_text(input, import_options);
   if (!text.errors.empty()) {
@@ -272,6 +311,19 @@ TextArguments text_arguments(const Arguments& arguments) {
   result.options.further = reading::glibc_transliteration();
   result.force_text = arguments.has("text");
   if (const auto from = arguments.value("from")) result.from = std::string(*from);
+  result.ansi = arguments.has("ansi");
+  if (result.ansi) {
+    for (const std::string_view other :
+         {"cp437", "from", "literal", "translit", "tab-size", "keep-tabs", "text"}) {
+      if (arguments.has(other)) {
+        result.error =
+            "--ansi reads code page 437 art without markup or tabs of its own, so it "
+            "takes no --" +
+            std::string(other);
+        return result;
+      }
+    }
+  }
   if (const auto text = arguments.value("tab-size")) {
     int n = 0;
     const auto [end, ec] = std::from_chars(text->data(), text->data() + text->size(), n);
@@ -323,6 +375,7 @@ int run_pack(std::span<const std::string_view> args, Streams& io) {
   load.import = text_options.options;
   load.force_text = text_options.force_text;
   load.from = text_options.from;
+  load.art = text_options.ansi;
   load.split = split;
   load.text_only = true;
   // Standard input has no name: the title is the output's, none for standard output.
@@ -334,6 +387,10 @@ int run_pack(std::span<const std::string_view> args, Streams& io) {
     load.title = stdin_title;
   }
   const LoadedDocument document = load_document(input_path, io.in, load);
+  if (document.art) {
+    for (const art::ArtWarning& w : document.art->warnings)
+      io.err << art_message(shown_name(input_path, kStdinName), w, "warning") << "\n";
+  }
   if (!document.errors.empty()) {
     for (const std::string& line : document.errors)
       io.err << line << "\n";

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "art/ansi_art.h"
 #include "cli/command.h"
 #include "image/document_image.h"
 #include "image/text_import.h"
@@ -27,6 +28,13 @@ struct TitleSource {
   bool given = false;
 };
 
+/// What reading a file as ANSI art found: the drawn screen's size, and what it could not draw.
+struct ArtRead {
+  std::size_t width;
+  std::size_t rows;
+  std::vector<art::ArtWarning> warnings;
+};
+
 /// One text packed in memory: a document image per part (one unless split cut the text), or the
 /// message lines that say why there is none, each starting with the input's name and, where
 /// there is one, the line and column: "notes.txt:3:14: error: ...".
@@ -37,15 +45,27 @@ struct Packed {
   /// With translit: the first characters replaced, and how many in all.
   std::vector<Replacement> replacements;
   std::size_t replaced = 0;
+  /// For a file read as ANSI art.
+  std::optional<ArtRead> art;
   std::vector<std::string> errors;
 };
 
 /// Packs an input text in memory as `selfview pack` does: imports it, converts the title and
 /// builds the image with the assembled viewer's code. With split, a text too large for one image
-/// becomes several, cut at line ends, each titled with its part number ("... (2 of 3)"). name is
-/// the input's name for messages.
+/// becomes several, cut at line ends, each titled with its part number ("... (2 of 3)"). With art,
+/// the input is ANSI art, drawn into the text (see read_ansi_art) and imported as code page 437
+/// with no options of its own; a title made from a name then becomes the one its SAUCE record
+/// names. name is the input's name for messages.
 Packed pack_text(std::span<const std::uint8_t> input, std::string_view name, TitleSource title,
-                 const ImportOptions& options, bool split = false);
+                 const ImportOptions& options, bool split = false, bool art = false);
+
+/// Whether a file is read as ANSI art: when asked (--ansi), or when its SAUCE record says it is
+/// text art and it is not to be read as a text whatever it holds (--text).
+bool read_as_art(std::span<const std::uint8_t> input, bool ansi, bool force_text);
+
+/// A message about a file read as art, "NAME:LINE:COL: KIND: ..." (without the place when it is
+/// about the whole file).
+std::string art_message(std::string_view name, const art::ArtWarning& w, std::string_view kind);
 
 /// The output name pack chooses: the input's name with its extension (a dot and what follows,
 /// in the last path component, not at its start) replaced by ".EXE".
@@ -77,6 +97,8 @@ struct TextArguments {
   bool force_text = false;
   /// The encoding named with --from.
   std::optional<std::string> from;
+  /// Read the file as ANSI art (--ansi).
+  bool ansi = false;
   std::optional<std::string> error;
 };
 TextArguments text_arguments(const Arguments& arguments);
@@ -86,7 +108,7 @@ inline constexpr Arguments::Option kTextOptions[] = {
     {"cp437", 0, OptionValue::none},        {"from", 0, OptionValue::required},
     {"tab-size", 0, OptionValue::required}, {"keep-tabs", 0, OptionValue::none},
     {"literal", 0, OptionValue::none},      {"translit", 0, OptionValue::none},
-    {"text", 0, OptionValue::none}};
+    {"text", 0, OptionValue::none},         {"ansi", 0, OptionValue::none}};
 
 /// A command's own options followed by the text options: the table its Arguments read.
 template <std::size_t N>
@@ -113,7 +135,14 @@ inline constexpr std::string_view kTextOptionsHelp =
     "                     copyright sign), else by ?\n"
     "  --tab-size N       expand tabs to stops every N visible columns (default 8)\n"
     "  --keep-tabs        keep tabs; the viewer shows them as a symbol\n"
-    "  --text             read the file as a text even when it looks like none\n";
+    "  --text             read the file as a text even when it looks like none, or\n"
+    "                     carries a SAUCE record that says it is ANSI art\n"
+    "  --ansi             read the file as ANSI art (.ANS): code page 437 drawn with\n"
+    "                     escape sequences into rows of 80 columns (or its SAUCE\n"
+    "                     record's width), each row a line, its colours as colour\n"
+    "                     codes, titled \"Title by Author / Group\" from the record.\n"
+    "                     A file whose record says it is ANSI or ASCII art is read\n"
+    "                     so without it. It takes no other text option\n";
 
 /// The first lines of the help of every command that reads a text: what a tilde does.
 inline constexpr std::string_view kMarkupHelp =

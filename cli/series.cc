@@ -53,6 +53,7 @@ std::optional<Series> load_series(std::span<const std::string_view> paths,
   load.import = text.options;
   load.force_text = text.force_text;
   load.from = text.from;
+  load.art = text.ansi;
   load.title = arguments.value("title");
   load.split = true;
   Series series;
@@ -60,13 +61,17 @@ std::optional<Series> load_series(std::span<const std::string_view> paths,
   for (const std::string_view operand : paths) {
     const std::string path(operand);
     LoadedDocument document = load_document(path, in, load);
+    const std::string name = path == "-" ? std::string(kStdinName) : path;
+    if (document.art) {
+      for (const art::ArtWarning& w : document.art->warnings)
+        err << art_message(quoted_name(name), w, "warning") << "\n";
+    }
     for (const std::string& line : document.errors)
       err << line << "\n";
     if (!document.errors.empty()) {
       failed = true;
       continue;
     }
-    const std::string name = path == "-" ? std::string(kStdinName) : path;
     // Text already in the prompts' fields would stand at the prompt, ready to be taken.
     if (document.packaged && clear_input_fields(document.images.front())) {
       err << quoted_name(name) << ": warning: " << kPrefilledFields << "\n";

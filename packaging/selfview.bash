@@ -6,10 +6,10 @@ _selfview() {
 
   # Each command's options; the install test holds them to the command's --help. An option
   # that takes a value also has a case below.
-  local text="--literal --from --cp437 --translit --tab-size --keep-tabs --text"  # read as pack does
+  local text="--literal --from --cp437 --translit --tab-size --keep-tabs --text --ansi"  # read as pack does
   local -A options=(
     [pack]="-o --output --title --split $text -h --help"
-    [unpack]="-o --output --utf8 --title -h --help"
+    [unpack]="-o --output --utf8 --title --ansi --no-sauce -h --help"
     [check]="$text -h --help"
     [view]="--keys --dump --dump=ansi --dump=html --dump=cells --png -v --verbose --strict --title $text -h --help"
     [html]="-o --output --title $text -h --help"

@@ -18,11 +18,12 @@ for g in "${groups[@]}"; do
     test) # GoogleTest; the emulator that runs the 8086 viewer; tmux for the terminal tests;
       # the terminfo entries of many terminals, whose moves a test costs; the source format;
       # dpkg-buildflags, whose flags one test build uses; libpng, which decodes the pictures in
-      # their test; what the install test renders the man page and runs the bash completion
+      # their test; ansilove, the art renderer whose pictures of the ANSI art fixtures view --png
+      # must equal; what the install test renders the man page and runs the bash completion
       # with; and the locale sources that an 8-bit locale (KOI8-R) is compiled from for the
       # glyph test
       packages+=(libgtest-dev libgmock-dev libx86emu-dev tmux ncurses-term clang-format dpkg-dev
-                 libpng-dev man-db groff-base bash-completion locales) ;;
+                 libpng-dev ansilove man-db groff-base bash-completion locales) ;;
     bench) # Google Benchmark, and callgrind's instruction counts
       packages+=(libbenchmark-dev valgrind) ;;
     fuzz) # libFuzzer, and llvm-profdata and llvm-cov for the corpora's coverage
