@@ -1,10 +1,10 @@
-// The numbers of web/measure.sh: node measure.mjs READER.HTML DOCUMENT.HTML
+// The numbers of web/measure.sh: node measure.mjs READER.HTML DOCUMENT.HTML SERIES.HTML
 import {statSync} from 'node:fs';
 import {resolve} from 'node:path';
 
 import {launch, pressKeys, settled} from './browser.mjs';
 
-const [reader, document] = process.argv.slice(2).map((p) => resolve(p));
+const [reader, document, series] = process.argv.slice(2).map((p) => resolve(p));
 const kOpenings = 20;
 const kKeys = 'Down Down PgDn PgDn Up PgUp F1 F2 End Home Right Left';
 const kRounds = 20;
@@ -20,18 +20,21 @@ const chromium = await launch();
 try {
   console.log(`page without a document: ${statSync(reader).size} bytes`);
   console.log(`page of the benchmark document: ${statSync(document).size} bytes`);
+  console.log(`page of a series of ten of it: ${statSync(series).size} bytes`);
 
-  const firstFrames = [];
-  for (let i = 0; i < kOpenings; ++i) {
-    const page = await chromium.browser.newPage();
-    await page.setViewport({width: 1400, height: 1000, deviceScaleFactor: 1});
-    await page.goto(`file://${document}`);
-    await settled(page);
-    firstFrames.push(await page.evaluate(() => window.selfview.firstFrameMs()));
-    await page.close();
+  for (const [what, file] of [['the page', document], ['the page of the series of ten', series]]) {
+    const firstFrames = [];
+    for (let i = 0; i < kOpenings; ++i) {
+      const page = await chromium.browser.newPage();
+      await page.setViewport({width: 1400, height: 1000, deviceScaleFactor: 1});
+      await page.goto(`file://${file}`);
+      await settled(page);
+      firstFrames.push(await page.evaluate(() => window.selfview.firstFrameMs()));
+      await page.close();
+    }
+    console.log(`opening ${what} to its first frame, ${kOpenings} openings: median ` +
+                `${ms(median(firstFrames))}, slowest ${ms(Math.max(...firstFrames))}`);
   }
-  console.log(`opening the page to its first frame, ${kOpenings} openings: median ` +
-              `${ms(median(firstFrames))}, slowest ${ms(Math.max(...firstFrames))}`);
 
   const page = await chromium.browser.newPage();
   await page.setViewport({width: 1400, height: 1000, deviceScaleFactor: 1});
