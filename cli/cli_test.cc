@@ -83,20 +83,6 @@ std::string packaged(std::string_view stored, const std::array<std::uint8_t, kTi
   return {file.begin(), file.end()};
 }
 
-TEST(CentredTitleRow, PutsTheExtraNulOnTheRight) {
-  struct Case {
-    std::string title;
-    std::size_t at;
-  };
-  const Case cases[] = {
-      {"", 40}, {"ab", 39}, {"abc", 38}, {std::string(79, 't'), 0}, {std::string(80, 't'), 0}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.title);
-    EXPECT_EQ(centred_title_row(bytes(c.title)), row_with(c.title, c.at));
-  }
-  EXPECT_EQ(centred_title_row(bytes(std::string(81, 't'))), std::nullopt);
-}
-
 TEST(DefaultOutputName, ReplacesTheExtensionOfTheLastComponent) {
   const std::pair<std::string, std::string> cases[] = {
       {"notes.txt", "notes.EXE"},     {"notes", "notes.EXE"},

@@ -368,6 +368,21 @@ TEST_F(ViewInTmux, WritesTheStoredTextWithT) {
   EXPECT_EQ(read_file(dir_ / "copy.txt"), run(program() + " unpack " + quoted(doc())));
 }
 
+// Ctrl+PgDn and Ctrl+PgUp as the terminal sends them (tmux: xterm's ESC [ 6 ; 5 ~ and
+// ESC [ 5 ; 5 ~) move through a series, each document shown from its start.
+TEST_F(ViewInTmux, MovesThroughASeriesWithCtrlPgDnAndCtrlPgUp) {
+  source_ = quoted(doc()) + " " + quoted((dir_ / "doc.txt").string());
+  start(view_command());
+  expect_screen_of("");
+  std::string keys;
+  for (const char* key : {"PgDn", "Ctrl+PgDn", "Down", "Ctrl+PgDn", "Ctrl+PgUp", "Ctrl+PgUp"}) {
+    SCOPED_TRACE(key);
+    press(key);
+    keys += keys.empty() ? key : std::string(" ") + key;
+    expect_screen_of(keys);
+  }
+}
+
 // The viewer run so that the test can signal it: its pid in the file pid. The shell's own word
 // on a signal that ended it ("Terminated") is kept out of the pane.
 std::string signalled_view(const std::string& view) {

@@ -244,5 +244,65 @@ TEST(ValidateImage, CountsLineEndsAgainstLineEntryCount) {
             "line_entry_count is 4, but the text has 2 line ends, so it must be 3");
 }
 
+// A title row holding title from column at.
+std::array<std::uint8_t, kTitleRowSize> row_with(std::string_view text, std::size_t at) {
+  std::array<std::uint8_t, kTitleRowSize> row{};
+  std::copy(text.begin(), text.end(), row.begin() + static_cast<long>(at));
+  return row;
+}
+
+TEST(CentredTitleRow, PutsTheExtraNulOnTheRight) {
+  struct Case {
+    std::string title;
+    std::size_t at;
+  };
+  const Case cases[] = {
+      {"", 40}, {"ab", 39}, {"abc", 38}, {std::string(79, 't'), 0}, {std::string(80, 't'), 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    EXPECT_EQ(centred_title_row(bytes(c.title)), row_with(c.title, c.at));
+  }
+  EXPECT_EQ(centred_title_row(bytes(std::string(81, 't'))), std::nullopt);
+}
+
+// Each part's image holds its own lines under the title with its part number, the title cut
+// short where both would not fit the row; a text of one part keeps the title alone.
+TEST(PartImages, TitleEachPartWithItsNumber) {
+  std::string text;
+  for (int i = 0; i < 3000; ++i)
+    text += std::string(40, 'x') + "\r\n";
+  const std::vector<std::uint8_t> stored = bytes(text);
+  const TextCut cut = cut_into_parts(stored);
+  ASSERT_EQ(cut.parts.size(), 3u);
+  struct Case {
+    std::string title;
+    std::vector<std::array<std::uint8_t, kTitleRowSize>> rows;
+  };
+  const std::string long_title(80, 't');
+  const std::string cut_title(80 - std::string(" (1 of 3)").size(), 't');
+  const Case cases[] = {
+      {"notes",
+       {row_with("notes (1 of 3)", 33), row_with("notes (2 of 3)", 33),
+        row_with("notes (3 of 3)", 33)}},
+      {long_title,
+       {row_with(cut_title + " (1 of 3)", 0), row_with(cut_title + " (2 of 3)", 0),
+        row_with(cut_title + " (3 of 3)", 0)}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    const auto images = part_images(stored, cut, bytes(c.title), blank_code_region());
+    ASSERT_EQ(images.size(), 3u);
+    for (std::size_t k = 0; k < images.size(); ++k) {
+      const TextPart& part = cut.parts[k];
+      EXPECT_EQ(images[k], build_image(std::span(stored).subspan(part.offset, part.size),
+                                       blank_code_region(), c.rows[k]));
+    }
+  }
+  const TextCut one = cut_into_parts(bytes("one\r\n"));
+  EXPECT_EQ(part_images(bytes("one\r\n"), one, bytes("notes"), blank_code_region()),
+            std::vector<std::vector<std::uint8_t>>{
+                build_image(bytes("one\r\n"), blank_code_region(), row_with("notes", 37))});
+}
+
 }  // namespace
 }  // namespace selfview
