@@ -70,6 +70,8 @@
     textLayer.append(element);
     return element;
   });
+  // The cells that each row of the text layer holds.
+  const layerCells = rowElements.map(() => new Uint8Array(0));
   const message = $('message');
   const picker = $('picker');
   // The series that `selfview html` put into the page: a JSON list of documents, each with its
@@ -95,8 +97,6 @@
   const lessMotion = window.matchMedia('(prefers-reduced-motion: reduce)');
   let blinking = !lessMotion.matches;
   let framePending = false;
-  // The width of a cell in CSS pixels, as the screen is drawn now.
-  let cellWidth = 0;
   let firstFrameMs = null;
   // The run that keys go to: a fresh core instance for each document opened.
   let session = null;
@@ -131,20 +131,15 @@
     }
     context.putImageData(image, 0, 0);
     const text = [];
-    const changed = [];
     for (let row = 0; row < kRows; ++row) {
       const cells = video.subarray(2 * row * kColumns, 2 * (row + 1) * kColumns);
-      const shown = rowText(cells);
-      text.push(shown.replace(/ +$/, ''));
-      const key = shown + String.fromCharCode(...cells.filter((_, i) => i % 2));
-      if (rowElements[row].dataset.cells !== key) {
-        rowElements[row].dataset.cells = key;
-        fillRow(rowElements[row], cells.subarray(0, 2 * text[row].length));
-        changed.push(row);
+      text.push(rowText(cells).replace(/ +$/, ''));
+      if (!cells.every((b, i) => b === layerCells[row][i])) {
+        layerCells[row] = cells.slice();
+        rowElements[row].replaceChildren(...colourRuns(cells.subarray(0, 2 * text[row].length)));
       }
     }
     lines = text;
-    alignRows(changed);
   }
 
   // The text of a row of cells (character, attribute), each byte as its glyph.
@@ -152,11 +147,6 @@
     let line = '';
     for (let i = 0; i < cells.length; i += 2) line += font.text[cells[i]];
     return line;
-  }
-
-  // Fills an element with a row of cells.
-  function fillRow(element, cells) {
-    element.replaceChildren(...colourRuns(cells));
   }
 
   // A row of cells as a span for each run of one pair of colours, holding the run's text as one
@@ -180,18 +170,6 @@
 
   const cssColour = (index) => `#${kPalette[index].toString(16).padStart(6, '0')}`;
 
-  // Stretches each changed row of the text layer to the width of the cells it covers, so that a
-  // selection covers the cells it shows whatever the font's glyphs measure.
-  function alignRows(rows) {
-    if (!cellWidth) return;
-    for (const row of rows) rowElements[row].style.transform = 'none';
-    const natural = rows.map((row) => rowElements[row].getBoundingClientRect().width);
-    rows.forEach((row, i) => {
-      const length = [...lines[row]].length;
-      rowElements[row].style.transform =
-          natural[i] ? `scaleX(${length * cellWidth / natural[i]})` : 'none';
-    });
-  }
 
   function requestPaint() {
     if (framePending) return;
@@ -244,13 +222,18 @@
     const height = kHeight * scale;
     canvas.style.width = `${width}px`;
     canvas.style.height = `${height}px`;
-    // The text lies over the pixels, invisible, so that it can be selected where it shows.
-    cellWidth = width / kColumns;
+    // The text lies over the pixels, invisible, so that it can be selected where it shows: its
+    // monospace font, its glyphs as wide as its M, is stretched to make 80 of them the screen's
+    // width.
     const cellHeight = height / kRows;
     textLayer.style.fontSize = `${cellHeight * kGlyphShare}px`;
     textLayer.style.lineHeight = `${cellHeight}px`;
-    for (const element of rowElements) element.style.height = `${cellHeight}px`;
-    alignRows([...rowElements.keys()]);
+    const probe = document.createElement('span');
+    probe.textContent = 'M'.repeat(kColumns);
+    textLayer.append(probe);
+    const natural = probe.getBoundingClientRect().width;
+    probe.remove();
+    textLayer.style.transform = natural ? `scaleX(${width / natural})` : 'none';
   }
   window.addEventListener('resize', fit);
   // The width a vertical scroll bar takes from the window: none where scroll bars lie over the
