@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "image/attribute.h"
 #include "image/hex.h"
 #include "image/markup.h"
 #include "image/program_segment.h"
@@ -30,8 +31,9 @@ std::string byte_name(std::uint8_t b) {
   return "byte " + hex(b, 2);
 }
 
-/// Attribute bit 7, seen from a colour code's background digit: blink, or a bright background.
-constexpr int kBlinkDigitBit = 0x8;
+/// The attribute's blink bit, seen from a colour code's background digit: blink, or a bright
+/// background.
+constexpr int kBlinkDigitBit = kBlinkBit >> kBackgroundShift;
 
 /// What is wrong with a colour code whose foreground and background are as given, or nothing.
 std::string colour_trouble(int background, int foreground, std::string_view code) {

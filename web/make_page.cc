@@ -1,4 +1,5 @@
-// Joins the web page: page.html with the glyphs of code page 437 from GNU Unifont, the core
+// Joins the web page: page.html with the glyphs of code page 437 from GNU Unifont and the PC's
+// colours, the core
 // module that emscripten made and the page's script put inline, so that one file holds it all.
 // Writes the page and a C++ source that hands it to `selfview html` (web/page_template.h).
 //
@@ -16,6 +17,7 @@
 #include <string>
 #include <string_view>
 
+#include "image/attribute.h"
 #include "image/cp437.h"
 #include "web/base64.h"
 
@@ -151,6 +153,20 @@ std::string script_source(const std::string& script) {
   return "'sha256-" + selfview::web::base64(digest) + "'";
 }
 
+// The 16 colours, 0xRRGGBB in PC order, and the attribute's blink bit, from image/attribute.h:
+// the page's `pcAttribute` object, so that the page draws in the colours of every other picture.
+std::string attribute_script() {
+  std::string palette;
+  for (const selfview::Rgb& c : selfview::kPcPalette) {
+    char colour[16];
+    std::snprintf(colour, sizeof colour, "%s0x%02x%02x%02x", palette.empty() ? "" : ", ", c.red,
+                  c.green, c.blue);
+    palette += colour;
+  }
+  return "const pcAttribute = {palette: [" + palette +
+         "], blinkBit: " + std::to_string(selfview::kBlinkBit) + "};";
+}
+
 bool put_inline(std::string& page, std::string_view mark, const std::string& script,
                 std::string& error) {
   const std::size_t at = page.find(mark);
@@ -219,9 +235,10 @@ int main(int argc, char** argv) {
     }
   }
   auto& [page, script, module] = inputs;
+  const std::string screen = *font + "\n" + attribute_script();
   const std::string hashes =
-      script_source(*font) + " " + script_source(*module) + " " + script_source(*script);
-  if (!put_inline(*page, kFontMark, *font, error) ||
+      script_source(screen) + " " + script_source(*module) + " " + script_source(*script);
+  if (!put_inline(*page, kFontMark, screen, error) ||
       !put_inline(*page, kModuleMark, *module, error) ||
       !put_inline(*page, kScriptMark, *script, error) ||
       !put_inline(*page, kHashesMark, hashes, error)) {

@@ -3,8 +3,9 @@
 // into the keyboard's (scan code, character code) pairs, and carries out the writes of the T
 // command. Every rule of the viewer itself runs in the core (web/web_viewer.cc).
 //
-// `font` (the glyphs and the text each byte shows as) and `createViewer` (the core's factory)
-// are put inline before this script by web/make_page.cc.
+// `font` (the glyphs and the text each byte shows as), `pcAttribute` (the 16 colours and the
+// attribute's blink bit) and `createViewer` (the core's factory) are put inline before this
+// script by web/make_page.cc.
 'use strict';
 (() => {
   const kColumns = 80;
@@ -14,17 +15,14 @@
   const kWidth = kColumns * kCellWidth;
   const kHeight = kRows * kCellHeight;
   const kNoKey = -1;
-  // The VGA's 16 text colours, 0xRRGGBB, in PC order; brown is dark yellow with half its green.
-  const kPalette = [
-    0x000000, 0x0000aa, 0x00aa00, 0x00aaaa, 0xaa0000, 0xaa00aa, 0xaa5500, 0xaaaaaa,
-    0x555555, 0x5555ff, 0x55ff55, 0x55ffff, 0xff5555, 0xff55ff, 0xffff55, 0xffffff,
-  ];
+  // The VGA's 16 text colours, 0xRRGGBB, in PC order, as every picture of the screen has them.
+  const kPalette = pcAttribute.palette;
   // The VGA at 70 frames a second turns blinking text on and off every 16 frames and the
   // cursor every 8; its cursor covers rows 13 and 14 of the cell, in the cell's foreground.
   const kTextBlinkMs = 16000 / 70;
   const kCursorBlinkMs = 8000 / 70;
   const kCursorRows = [13, 14];
-  const kBlinkBit = 0x80;
+  const kBlinkBit = pcAttribute.blinkBit;
   // The character of the cell that ends each line of a document's text from the core.
   const kLineEnd = 0x0a;
   // The page's gap between its parts, in CSS pixels (page.html's main); the smallest scale the
