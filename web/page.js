@@ -803,9 +803,43 @@
     return sources;
   }
 
+  // A text as the core's import takes it, read as the command line reads it: a gzip file's
+  // content (the browser's DecompressionStream), UTF-16 or UTF-32 after its byte order mark,
+  // valid UTF-8 as it is, each brought to normalisation form C so that a letter and a combining
+  // accent become the accented letter code page 437 may have. A packaged document, and bytes
+  // that are no UTF-8 (which the core then refuses), are passed on as they are.
+  async function asCoreText(bytes) {
+    if (startsWith(bytes, [0x1f, 0x8b, 0x08])) {
+      const stream = new Blob([bytes]).stream().pipeThrough(new DecompressionStream('gzip'));
+      bytes = new Uint8Array(await new Response(stream).arrayBuffer());
+    }
+    if (startsWith(bytes, [0x4d, 0x5a])) return bytes;
+    let text = null;
+    const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
+    const utf32 = (little) => {
+      let out = '';
+      for (let at = 4; at + 4 <= bytes.length; at += 4) out += String.fromCodePoint(view.getUint32(at, little));
+      if (bytes.length % 4 !== 0) throw new RangeError('the text ends inside a character');
+      return out;
+    };
+    try {
+      if (startsWith(bytes, [0xff, 0xfe, 0, 0])) text = utf32(true);
+      else if (startsWith(bytes, [0, 0, 0xfe, 0xff])) text = utf32(false);
+      else if (startsWith(bytes, [0xff, 0xfe])) text = new TextDecoder('utf-16le', {fatal: true}).decode(bytes);
+      else if (startsWith(bytes, [0xfe, 0xff])) text = new TextDecoder('utf-16be', {fatal: true}).decode(bytes);
+      else text = new TextDecoder('utf-8', {fatal: true, ignoreBOM: true}).decode(bytes);
+    } catch (error) {
+      return bytes;
+    }
+    return new TextEncoder().encode(text.normalize('NFC'));
+  }
+
   // Reads one file with the core, as `selfview view` reads it: its documents, each an entry of
   // the series with its packaged file, or the reason it shows none.
   async function coreRead(bytes, name) {
+    // A compressed text is titled as the text it holds: NEWS.gz as NEWS.
+    if (startsWith(bytes, [0x1f, 0x8b, 0x08])) name = name.replace(/\.gz$/, '');
+    bytes = await asCoreText(bytes);
     const core = await keyCoreReady;
     let at = 0;
     try {

@@ -243,8 +243,8 @@ ReadFile refused(std::string_view reason) {
 }
 
 // The documents of one file, as `selfview view` reads it: a packaged document, checked, or a
-// text (UTF-8, or UTF-16 or UTF-32 with a byte order mark) cut into parts as pack --split cuts
-// it, titled with its name. The reasons for refusing a file are said in plain words, for a
+// text (UTF-8 in normalisation form C, which the page made of it) cut into parts as pack --split
+// cuts it, titled with its name. The reasons for refusing a file are said in plain words, for a
 // reader who never met a file header.
 ReadFile read_file(std::span<const std::uint8_t> bytes, std::string_view name) {
   std::vector<std::vector<std::uint8_t>> images;
@@ -261,8 +261,10 @@ ReadFile read_file(std::span<const std::uint8_t> bytes, std::string_view name) {
     case FileKind::text: {
       if (!starts_wide(bytes) && std::find(bytes.begin(), bytes.end(), 0) != bytes.end())
         return refused("not a packaged document or a text: a binary file (it holds NUL bytes)");
+      // As view shows a text: a character without a glyph as its look-alike, else as "?".
       ImportOptions options;
       options.whole = true;
+      options.translit = true;
       const ImportResult text = import_text(bytes, options);
       if (!text.errors.empty()) {
         const ImportError& e = text.errors.front();
