@@ -322,6 +322,7 @@ int check_file(const std::string& path, const TextArguments& text_options, Strea
   load.import = text_options.options;
   load.force_text = text_options.force_text;
   load.art = text_options.ansi;
+  load.from = text_options.from;
   load.title = "";
   load.split = true;
   const LoadedDocument document = load_document(path, io.in, load);
@@ -333,10 +334,26 @@ int check_file(const std::string& path, const TextArguments& text_options, Strea
   const std::string name = shown_name(path, kStdinName);
   const CheckOptions options{text_options.options.literal, document.art.has_value()};
 
+  // The report goes out in blocks of a few pages, so that a long one never sits whole in memory.
+  // Every message starts with its place.
+  std::string out;
+  const auto at = [&](const TextPlace& p) -> std::string& {
+    if (out.size() >= kReportBlock) {
+      io.out << out;
+      out.clear();
+    }
+    out += name;
+    if (p.line != 0)
+      out.append(":").append(std::to_string(p.line)).append(":").append(std::to_string(p.column));
+    return out += ": ";
+  };
+
   // Each part of a text too large for one document is checked as the document pack --split
-  // makes of it, its lines numbered as in the whole text.
+  // makes of it, its lines numbered as in the whole text. A part's line warnings are written as
+  // soon as it is checked, so that no more than one part's are ever held.
   const std::size_t part_count = document.images.size();
   CheckReport report;
+  std::size_t warnings = 0;
   std::vector<Warning> whole_file;
   // What reading the art found comes first: its places are the art file's, not the text's.
   std::vector<std::string> art_lines;
@@ -344,6 +361,9 @@ int check_file(const std::string& path, const TextArguments& text_options, Strea
     for (const art::ArtWarning& w : document.art->warnings)
       art_lines.push_back(art_message(name, w, "warning"));
   }
+  for (const std::string& line : art_lines)
+    out.append(line) += '\n';
+  warnings += art_lines.size();
   for (std::size_t k = 0; k < part_count; ++k) {
     CheckReport part = check_document(document.images[k], options);
     const std::size_t first_line = document.packaged ? 0 : document.parts[k].first_line;
@@ -356,7 +376,8 @@ int check_file(const std::string& path, const TextArguments& text_options, Strea
         whole_file.push_back(std::move(w));
       } else {
         w.at.line += first_line;
-        report.warnings.push_back(std::move(w));
+        at(w.at).append("warning: ").append(w.message) += '\n';
+        ++warnings;
       }
     }
     for (Bookmark& b : part.bookmarks)
@@ -385,32 +406,17 @@ int check_file(const std::string& path, const TextArguments& text_options, Strea
                                               "; DOS loads the file the same, but it was changed "
                                               "after it was made, or made by another tool"});
   }
-  report.warnings.insert(report.warnings.end(), whole_file.begin(), whole_file.end());
+  warnings += whole_file.size();
+  for (const Warning& w : whole_file)
+    at(w.at).append("warning: ").append(w.message) += '\n';
 
-  // The report goes out in blocks of a few pages, so that a long one never sits whole in memory.
-  // Every message starts with its place.
-  std::string out;
-  const auto at = [&](const TextPlace& p) -> std::string& {
-    if (out.size() >= kReportBlock) {
-      io.out << out;
-      out.clear();
-    }
-    out += name;
-    if (p.line != 0)
-      out.append(":").append(std::to_string(p.line)).append(":").append(std::to_string(p.column));
-    return out += ": ";
-  };
   const auto count = [](std::size_t n, std::string_view what) {
     return std::to_string(n) + " " + std::string(what) + (n == 1 ? "" : "s");
   };
-  for (const std::string& line : art_lines)
-    out.append(line) += '\n';
-  for (const Warning& w : report.warnings)
-    at(w.at).append("warning: ").append(w.message) += '\n';
   at(kWholeDocument)
       .append(count(report.lines, "line"))
       .append(", ")
-      .append(count(art_lines.size() + report.warnings.size(), "warning"))
+      .append(count(warnings, "warning"))
       .append(", ")
       .append(count(report.bookmarks.size(), "bookmark")) += '\n';
   if (document.art) {
@@ -449,7 +455,7 @@ int check_file(const std::string& path, const TextArguments& text_options, Strea
         .append(key_of(b.digit)) += ")\n";
   }
   io.out << out << std::flush;
-  return report.warnings.empty() && art_lines.empty() ? kExitOk : kExitWarnings;
+  return warnings == 0 ? kExitOk : kExitWarnings;
 }
 
 }  // namespace

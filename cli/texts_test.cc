@@ -368,6 +368,17 @@ TEST_F(Texts, SplitNamesEachPartOnceWithADistinctShortName) {
                        first + " to " + last + "\n");
 }
 
+TEST_F(Texts, SplitWritesAsManyPartsAsTheTextNeeds) {
+  // Two such lines do not fit one document: each part holds one, 70 parts in all.
+  std::string text;
+  for (int i = 0; i < 70; ++i)
+    text += std::string(40000, 'x') + "\n";
+  write("long.txt", text);
+  const Run r = run(run_pack, {path("long.txt"), "-o", path("L.EXE"), "--split"});
+  EXPECT_EQ(r.code, kExitOk) << r.err;
+  EXPECT_EQ(read("L-70.EXE").size(), read("L-1.EXE").size());
+}
+
 TEST_F(Texts, EveryHelpLineFitsEightyColumns) {
   for (const CommandMain command : {run_pack, run_unpack, run_check, run_view, run_html}) {
     const Run r = run(command, {"--help"});

@@ -24,8 +24,10 @@ constexpr int kAsynchronous[] = {
 // The signals of a fault in the program itself: it cannot go on, so they act at once.
 constexpr int kCrashes[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS};
 
-/// How many undo steps can be pending at once: a terminal and a set of output parts.
-constexpr int kMaxSteps = 64;
+/// How many undo steps can be pending at once: a terminal and a set of output parts. pack
+/// --split of the largest text (16 MiB) in lines that each fill half a part makes over 500 parts,
+/// each a temporary file until all are written.
+constexpr int kMaxSteps = 1024;
 /// The exit status of a process that a signal ended, as a shell reports it: 128 + the number.
 constexpr int kSignalExitBase = 128;
 
