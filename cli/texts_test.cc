@@ -368,6 +368,15 @@ TEST_F(Texts, SplitNamesEachPartOnceWithADistinctShortName) {
                        first + " to " + last + "\n");
 }
 
+TEST_F(Texts, CheckAndHtmlReadTheEncodingNamed) {
+  write("latin1.txt", "caf\xe9\n");
+  const Run checked = run(run_check, {path("latin1.txt"), "--from", "latin1"});
+  EXPECT_EQ(checked.code, kExitOk) << checked.err;
+  EXPECT_EQ(checked.out, path("latin1.txt") + ": 1 line, 0 warnings, 0 bookmarks\n");
+  const Run page = run(run_html, {path("latin1.txt"), "--from", "latin1", "-o", path("p.html")});
+  EXPECT_EQ(page.err.find("not UTF-8"), std::string::npos) << page.err;
+}
+
 TEST_F(Texts, SplitWritesAsManyPartsAsTheTextNeeds) {
   // Two such lines do not fit one document: each part holds one, 70 parts in all.
   std::string text;
