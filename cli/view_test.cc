@@ -218,6 +218,10 @@ TEST_F(ViewCommand, RefusesBadArgumentsWithAMessage) {
       {{small, "--keys"}, "selfview view: option '--keys' needs a value" + hint},
       {{path("missing.txt"), "--dump"},
        path("missing.txt") + ": error: cannot read: No such file or directory\n"},
+      // A series is shown only when every file of it can be.
+      {{small, path("missing.txt"), path("gone.txt"), "--dump"},
+       path("missing.txt") + ": error: cannot read: No such file or directory\n" +
+           path("gone.txt") + ": error: cannot read: No such file or directory\n"},
       {{small, "--tab-size", "81"},
        "selfview view: --tab-size needs a number from 1 to 80, not '81'" + hint},
   };

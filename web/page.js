@@ -619,8 +619,10 @@
   function show(i) {
     shown = i;
     const entry = series[i];
-    seriesList.querySelectorAll('button').forEach((button, k) =>
-      button.setAttribute('aria-current', k === i ? 'true' : 'false'));
+    seriesList.querySelectorAll('button').forEach((button, k) => {
+      button.setAttribute('aria-current', k === i ? 'true' : 'false');
+      if (k === i) button.scrollIntoView({block: 'nearest'});
+    });
     // What the browser prints: the text of this document, which the page holds for its own.
     const own = series === storedSeries;
     $('document-text').querySelectorAll('pre').forEach((text, k) =>
@@ -653,10 +655,12 @@
   // memory; a file that shows nothing is listed with the reason, in plain words.
   const kMaxFileBytes = 16 * 1024 * 1024;  // the input limit of selfview's commands
   const kMaxArchiveBytes = 64 * 1024 * 1024;  // a zip archive, and all that comes out of it
+  const kMaxReadBytes = 64 * 1024 * 1024;  // all the documents and texts read at once
   const kHeadBytes = 16;  // enough of a file's start to know its kind
   const mib = (n) => `${n / (1024 * 1024)} MiB`;
-  $('limits').textContent = `The page reads files of up to ${mib(kMaxFileBytes)}, and zip ` +
-                            `archives of up to ${mib(kMaxArchiveBytes)}.`;
+  $('limits').textContent = `The page reads documents and texts of up to ${mib(kMaxFileBytes)} ` +
+                            `each and ${mib(kMaxReadBytes)} together, and zip archives of up to ` +
+                            `${mib(kMaxArchiveBytes)}.`;
   const refusedList = $('refused');
 
   // Files that are neither a packaged document nor a text, known by their first bytes, in the
@@ -864,8 +868,9 @@
     }
   }
 
-  // Reads one source into the series, or into the refusals with its reason.
-  async function readSource(source, documents, refusals, inArchive) {
+  // Reads one source into the series, or into the refusals with its reason. read counts the
+  // bytes of the documents and texts read so far, all of which the series keeps.
+  async function readSource(source, documents, refusals, read, inArchive) {
     const refuse = (reason) => refusals.push(`${source.name}: not shown: ${reason}`);
     if (source.refused) return refuse(source.refused);
     if (source.size === 0) return refuse('an empty file');
@@ -878,7 +883,7 @@
         if (inArchive) return refuse('a zip archive inside a zip archive');
         const inside = zipSources(await source.bytes(), source.name);
         inside.sort(byName);
-        for (const entry of inside) await readSource(entry, documents, refusals, true);
+        for (const entry of inside) await readSource(entry, documents, refusals, read, true);
         return;
       }
       const kind = kindOf(head);
@@ -886,6 +891,11 @@
       if (source.size > kMaxFileBytes) {
         return refuse(`larger than ${mib(kMaxFileBytes)}, the most this page reads of a document or a text`);
       }
+      if (read.bytes + source.size > kMaxReadBytes) {
+        return refuse(`the files chosen together come to more than ${mib(kMaxReadBytes)}, ` +
+                      'the most this page reads at once');
+      }
+      read.bytes += source.size;
       const answer = await coreRead(await source.bytes(), source.name.replace(/^.*\//, ''));
       if (answer.refused) return refuse(answer.refused);
       documents.push(...answer.documents.map((entry) => ({...entry, name: source.name})));
@@ -909,7 +919,8 @@
       sources.sort(byName);
       const documents = [];
       const refusals = [];
-      for (const source of sources) await readSource(source, documents, refusals, false);
+      const read = {bytes: 0};
+      for (const source of sources) await readSource(source, documents, refusals, read, false);
       refusedList.replaceChildren(...refusals.map((text) => {
         const item = document.createElement('li');
         item.textContent = text;
@@ -925,7 +936,7 @@
           history.replaceState(null, '', '#1');
         }
         show(0);
-        say([message.textContent, notShown].filter(Boolean).join(' '));
+        say([message.textContent, notShown].filter(Boolean).join('; '));
       } else {
         say(`Nothing here can be shown: ${notShown}`);
       }

@@ -452,7 +452,7 @@ describe('the reader page', {timeout: 60000}, () => {
       assert.deepEqual(await state(page), {
         listed: ['folder/a.EXE', 'folder/b.txt', 'folder/inner/c.txt'],
         refused: ['folder/picture.png: not shown: not a packaged document or a text: a PNG image'],
-        message: 'Document 1 of 3: Marks <& "quotes"> 1 file not shown, listed above.',
+        message: 'Document 1 of 3: Marks <& "quotes">; 1 file not shown, listed above.',
       });
       await choose(page, 3);
       assert.equal(await shownScreen(page), cells(join(folder, 'inner', 'c.txt')));
@@ -473,11 +473,31 @@ describe('the reader page', {timeout: 60000}, () => {
       assert.deepEqual(await state(page), {
         listed: ['archive.zip/docs/marks.EXE', 'archive.zip/docs/marks.txt'],
         refused: ['archive.zip/docs/photo.png: not shown: not a packaged document or a text: a PNG image'],
-        message: 'Document 1 of 2: Marks <& "quotes"> 1 file not shown, listed above.',
+        message: 'Document 1 of 2: Marks <& "quotes">; 1 file not shown, listed above.',
       });
       assert.equal(await shownScreen(page), cells(marksExe));
       await choose(page, 2);
       assert.equal(await shownScreen(page), cells(marks));
+    } finally {
+      await page.close();
+    }
+  });
+
+  test('reads no more than 64 MiB of documents and texts at once', async () => {
+    const many = join(work, 'many');
+    mkdirSync(many, {recursive: true});
+    const text = Buffer.from(`${'x'.repeat(79)}\n`.repeat((13 << 20) / 80));
+    const names = ['1.txt', '2.txt', '3.txt', '4.txt', '5.txt'];
+    for (const name of names) writeFileSync(join(many, name), text);
+    const page = await open(reader);
+    try {
+      await (await page.$('#file')).uploadFile(...names.map((name) => join(many, name)));
+      await settled(page, 30000);
+      const {listed, refused} = await state(page);
+      assert.equal(listed.length, 4 * listed.filter((name) => name === '1.txt').length);
+      assert.deepEqual([...new Set(listed)], ['1.txt', '2.txt', '3.txt', '4.txt']);
+      assert.deepEqual(refused, ['5.txt: not shown: the files chosen together come to more than ' +
+                                 '64 MiB, the most this page reads at once']);
     } finally {
       await page.close();
     }
