@@ -531,6 +531,22 @@ TEST_F(CliTest, AnInputPipeIsReadFromItsWriterAndGivenUpOnWithoutOne) {
   EXPECT_EQ(files(), std::vector<std::string>{"pipe"});
 }
 
+// A pipe whose reader stops taking the output is given up on after 5 seconds, as T does.
+TEST_F(CliTest, AnOutputPipeWhoseReaderStallsIsGivenUpOn) {
+  write("in.txt", std::string(20000, 'x') + "\n");
+  ASSERT_EQ(::mkfifo(path("pipe").c_str(), 0600), 0);
+  const int reader = ::open(path("pipe").c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  ASSERT_EQ(::fcntl(reader, F_SETPIPE_SZ, 4096), 4096);
+  const Run stalled = run(run_pack, {path("in.txt"), "-o", path("pipe")});
+  ::close(reader);
+  EXPECT_EQ(stalled.code, kExitError);
+  EXPECT_THAT(stalled.err,
+              ::testing::MatchesRegex(path("pipe") + ": error: cannot write: wrote 4096 of [0-9]+ "
+                                                     "bytes: its reader took nothing more for 5 "
+                                                     "seconds\n"));
+}
+
 // A name that holds control bytes could move the terminal's cursor or fake a line of its own:
 // every message quotes it as a shell would read it back.
 TEST_F(CliTest, NamesWithControlBytesAreQuotedInMessages) {

@@ -77,9 +77,8 @@ constexpr std::string_view kHelp =
 constexpr std::string_view kHelpEnd =
     "\n"
     "Exit status: 0 shown, 2 error. A signal that ends programs (SIGTERM, SIGINT,\n"
-    "SIGHUP, SIGQUIT...) ends it too, once the terminal is restored; SIGTSTP stops it\n"
-    "with the terminal given back, and it takes the terminal over again when\n"
-    "continued.\n";
+    "SIGHUP, SIGQUIT...) ends it too, once the terminal is restored; SIGTSTP stops\n"
+    "it with the terminal given back, taken over again when it is continued.\n";
 
 constexpr std::string_view kStandardOutput = "-";  // PICTURE that names standard output
 
