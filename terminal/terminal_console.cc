@@ -108,6 +108,10 @@ struct Restore {
     size = std::min(leave.size(), bytes.size());
     std::copy_n(leave.begin(), size, bytes.begin());
   }
+  void set(const termios& modes) {
+    const ending::Blocked blocked;
+    found = modes;
+  }
 
   // The undo step: write and tcsetattr only, both async-signal-safe.
   static void run(const void* context) {
@@ -209,7 +213,7 @@ struct TerminalConsole::Terminal {
       release_terminfo();
       throw TerminalError(describe_errno("reading the terminal's modes failed"));
     }
-    restore.found = found;
+    restore.set(found);
     undo.emplace(Restore::run, &restore);
     const termios modes = viewer_modes(found);
     tcsetattr(STDOUT_FILENO, TCSADRAIN, &modes);
@@ -251,7 +255,7 @@ struct TerminalConsole::Terminal {
     termios now{};
     if (tcgetattr(STDOUT_FILENO, &now) == 0) {
       found = now;
-      restore.found = now;
+      restore.set(now);
     }
     const termios modes = viewer_modes(found);
     tcsetattr(STDOUT_FILENO, TCSADRAIN, &modes);
