@@ -2,7 +2,9 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -260,6 +262,45 @@ TEST_F(PosixDos, APipeWithoutAReaderFailsAndAStalledOneIsGivenUpOn) {
             "doc.EXE: T to pipe: wrote " +
                 std::to_string(page) + " of " + std::to_string(text.size()) +
                 " bytes: its reader took nothing more for 5 seconds\n");
+}
+
+// A reader that leaves, or the file-size limit, ends the write with a report, not the viewer:
+// in a child with SIGPIPE and SIGXFSZ at their defaults (a test runner may have them ignored).
+TEST_F(PosixDos, AReaderThatLeavesOrTheFileSizeLimitFailsTheWriteNotTheViewer) {
+  ASSERT_EQ(::mkfifo("pipe", 0600), 0);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    std::signal(SIGPIPE, SIG_DFL);
+    std::signal(SIGXFSZ, SIG_DFL);
+    PosixDosServices dos(console_);
+    const int reader = ::open("pipe", O_RDONLY | O_NONBLOCK);
+    const auto piped = dos.create_file("pipe");
+    ::close(reader);
+    if (piped) {
+      dos.write_file(*piped, bytes_of(kText));
+      dos.close_file(*piped);
+    }
+    constexpr rlim_t kLimit = 8;
+    rlimit limit{};
+    ::getrlimit(RLIMIT_FSIZE, &limit);
+    const rlimit found = limit;
+    limit.rlim_cur = kLimit;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    if (const auto file = dos.create_file("big.txt")) {
+      dos.write_file(*file, bytes_of("0123456789"));
+      dos.close_file(*file);
+    }
+    ::setrlimit(RLIMIT_FSIZE, &found);
+    write_text("report", write_report(dos.writes(), "doc.EXE", true));
+    ::_exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(read_file("report"),
+            "doc.EXE: T to pipe: wrote 0 of " + std::to_string(kText.size()) +
+                " bytes: Broken pipe\n"
+                "doc.EXE: T to big.txt: wrote 8 of 10 bytes: File too large\n");
 }
 
 TEST_F(PosixDos, DisplayStringIsTeletypeOutputUpToTheDollar) {
