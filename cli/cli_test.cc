@@ -83,7 +83,7 @@ std::string packaged(std::string_view stored, const std::array<std::uint8_t, kTi
   return {file.begin(), file.end()};
 }
 
-TEST(DefaultOutputName, ReplacesTheExtensionOfTheLastComponent) {
+TEST(WithExtension, ReplacesTheExtensionOfTheLastComponent) {
   const std::pair<std::string, std::string> cases[] = {
       {"notes.txt", "notes.EXE"},     {"notes", "notes.EXE"},
       {"a.b/notes", "a.b/notes.EXE"}, {"dir/guide.tar.txt", "dir/guide.tar.EXE"},
@@ -91,7 +91,7 @@ TEST(DefaultOutputName, ReplacesTheExtensionOfTheLastComponent) {
       {"READ.ME.", "READ.ME.EXE"},
   };
   for (const auto& [input, output] : cases)
-    EXPECT_EQ(default_output_name(input), output);
+    EXPECT_EQ(with_extension(input, ".EXE"), output);
 }
 
 TEST(DosNameWarning, SaysWhatDosShowsAndANameThatRunsAsTyped) {

@@ -383,6 +383,16 @@ std::string base_name(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+std::size_t extension_start(const std::string& path) {
+  const std::size_t base = path.size() - base_name(path).size();
+  const std::size_t dot = path.rfind('.');
+  return dot != std::string::npos && dot > base ? dot : path.size();
+}
+
+std::string with_extension(const std::string& path, std::string_view extension) {
+  return path.substr(0, extension_start(path)) + std::string(extension);
+}
+
 std::string shown_name(const std::string& path, std::string_view stream) {
   return path == "-" ? std::string(stream) : quoted_name(path);
 }

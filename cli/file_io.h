@@ -84,6 +84,14 @@ bool same_file(const std::string& input, const std::string& output);
 /// The last component of a path: "dir/notes.txt" gives "notes.txt".
 std::string base_name(const std::string& path);
 
+/// Where the extension of a path's last component starts: at its last dot, unless that dot
+/// starts the component (".profile" has none); path.size() when there is none.
+std::size_t extension_start(const std::string& path);
+
+/// The path with the extension of its last component replaced by `extension` (".EXE"), or with
+/// it added when there is none: the name of a command's default output.
+std::string with_extension(const std::string& path, std::string_view extension);
+
 /// A path as messages show it: "<stdin>" or "<stdout>" for "-" (stream says which), else the
 /// name quoted where it holds control or non-UTF-8 bytes (see quoted_name).
 std::string shown_name(const std::string& path, std::string_view stream);

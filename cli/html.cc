@@ -105,14 +105,6 @@ std::string page_with(std::string_view page, std::string_view title_html, std::s
   return out;
 }
 
-std::string default_output(const std::string& input) {
-  const std::size_t slash = input.rfind('/');
-  const std::size_t dot = input.rfind('.');
-  const bool has_extension =
-      dot != std::string::npos && dot > 0 && (slash == std::string::npos || dot > slash + 1);
-  return (has_extension ? input.substr(0, dot) : input) + std::string(kPageExtension);
-}
-
 }  // namespace
 
 int run_html(std::span<const std::string_view> args, Streams& io) {
@@ -137,8 +129,8 @@ int run_html(std::span<const std::string_view> args, Streams& io) {
     if (inputs.size() > 1) return usage_error(io, "html", "a page of several files needs -o PAGE");
     if (inputs[0] == "-") return usage_error(io, "html", "standard input needs -o PAGE");
   }
-  const std::string output =
-      output_option ? std::string(*output_option) : default_output(std::string(inputs[0]));
+  const std::string output = output_option ? std::string(*output_option)
+                                           : with_extension(std::string(inputs[0]), kPageExtension);
   for (const std::string_view input : inputs) {
     if (same_file(std::string(input), output)) {
       io.err << shown_name(output, kStdoutName)

@@ -233,17 +233,8 @@ Packed pack_text(std::span<const std::uint8_t> input, std::string_view name, Tit
   return packed;
 }
 
-std::string default_output_name(const std::string& input) {
-  const std::size_t base = input.size() - base_name(input).size();
-  const auto dot = input.rfind('.');
-  const bool has_extension = dot != std::string::npos && dot > base;
-  return (has_extension ? input.substr(0, dot) : input) + ".EXE";
-}
-
 std::string part_name(const std::string& output, std::size_t k) {
-  const std::size_t base = output.size() - base_name(output).size();
-  const auto dot = output.rfind('.');
-  const std::size_t at = dot != std::string::npos && dot > base ? dot : output.size();
+  const std::size_t at = extension_start(output);
   return output.substr(0, at) + "-" + std::to_string(k) + output.substr(at);
 }
 
@@ -400,7 +391,7 @@ int run_pack(std::span<const std::string_view> args, Streams& io) {
   // The default output is named after the text a compressed file holds: NEWS.gz gives NEWS.EXE.
   const std::string output =
       output_option ? std::string(*output_option)
-                    : default_output_name(content_name(input_path, document.compression));
+                    : with_extension(content_name(input_path, document.compression), ".EXE");
   if (!output_option && same_file(input_path, output)) return refuse_input_as_output(output);
   const bool parts = document.images.size() > 1;
   std::vector<std::vector<std::uint8_t>> file_bytes;

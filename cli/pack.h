@@ -67,10 +67,6 @@ bool read_as_art(std::span<const std::uint8_t> input, bool ansi, bool force_text
 /// about the whole file).
 std::string art_message(std::string_view name, const art::ArtWarning& w, std::string_view kind);
 
-/// The output name pack chooses: the input's name with its extension (a dot and what follows,
-/// in the last path component, not at its start) replaced by ".EXE".
-std::string default_output_name(const std::string& input);
-
 /// The file name of part k (from 1) of a split output: "-k" before the extension of the last
 /// path component, "notes.EXE" giving "notes-2.EXE".
 std::string part_name(const std::string& output, std::size_t k);
