@@ -16,7 +16,7 @@ fi
 
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DSELFVIEW_FUZZ=ON >/dev/null
-targets=(packaged_file text_import viewer terminal_keys key_script)
+targets=(packaged_file text_import viewer terminal_keys key_script ansi_art)
 cmake --build build-fuzz --target "${targets[@]/%/_fuzz}" selfview_fuzz_seeds
 cmake -S . -B build -G Ninja >/dev/null
 cmake --build build --target selfview
@@ -35,6 +35,8 @@ for text in examples/*.txt; do
   build/selfview pack "$text" -o "$corpus/packaged_file/seed-$name.EXE" || true
 done
 printf 'AB\n\n' | build/selfview pack - -o "$corpus/packaged_file/seed-two-lines.EXE"
+mkdir -p "$corpus/ansi_art"
+cp art/fixtures/*.ans "$corpus/ansi_art/"
 
 pids=()
 for target in "${targets[@]}"; do

@@ -46,7 +46,7 @@ llvm-profdata merge -sparse "$profiles"/*.profraw -o "$profiles/merged.profdata"
 sources=()
 for file in image/*.cc image/*.h core/*.h screen/*.cc prompt/*.cc viewer/*.cc console/keyboard.cc \
   terminal/terminal_keys.cc console/memory_console.cc console/bios_screen.cc \
-  console/memory_dos_services.cc cli/check.cc; do
+  console/memory_dos_services.cc cli/check.cc art/*.cc; do
   [[ "$file" == *_test.cc ]] || sources+=("$file")
 done
 # The first object is given plainly, the rest with -object.
