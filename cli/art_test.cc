@@ -161,46 +161,56 @@ Picture decode(const std::string& file) {
   return p;
 }
 
-// The text area's rows 1 to 23 of view --png, pixel for pixel, are the art's first 23 rows as
-// ansilove draws them in 9-pixel cells (its SAUCE width taken, so wide art is compared in its
-// first 80 columns); the rows below shorter art are black in both.
 // The fixtures that use only what ansilove draws as the art tools do: no lone CR, tab, K, SGR
 // 22, 25, 39, 49, 90 and up, 24-bit colour, iCE colours or escape of another kind.
 class ArtPicture : public ArtFixture {};
 
+// The text area's rows 1 to 23 of view --png, pixel for pixel, are the art's first 23 rows as
+// ansilove draws them in 9-pixel cells (its SAUCE width taken, so wide art is compared in its
+// first 80 columns); the rows below shorter art are black in both. So are its last 23 rows after
+// End, which draws them after other lines than the text has before them: each line shows its
+// own colours.
 TEST_P(ArtPicture, ShowsAsAnsiloveDrawsTheArt) {
   if (const auto missing = missing_png_support()) GTEST_SKIP() << *missing;
   const std::string ansilove = SELFVIEW_ANSILOVE_PROGRAM;
   if (ansilove.empty()) GTEST_SKIP() << "the ansilove program is not installed";
-  std::vector<std::string> view_args = read_args();
-  view_args.insert(view_args.end(), {"--png", path("ours.png")});
-  ASSERT_EQ(run(run_view, view_args).code, kExitOk);
   const std::string command = ansilove + " -q -S -b " + std::to_string(kVgaCellWidth) + " -o '" +
                               path("theirs.png") + "' '" + art().string() + "'";
   ASSERT_EQ(std::system(command.c_str()), 0) << command;
-  const Picture ours = decode(path("ours.png"));
   const Picture theirs = decode(path("theirs.png"));
-  ASSERT_EQ(ours.width, kPictureWidth);
   ASSERT_GE(theirs.width, kPictureWidth);
   constexpr int kTextRows = kScreenRows - 2;
-  const int art_height = std::min(theirs.height, kTextRows * kVgaCellHeight);
-  int differing = 0;
-  for (int y = 0; y < kTextRows * kVgaCellHeight; ++y) {
-    for (int x = 0; x < kPictureWidth; ++x) {
-      const std::uint8_t* our =
-          &ours.rgb[static_cast<std::size_t>(3 * ((y + kVgaCellHeight) * ours.width + x))];
-      static constexpr std::uint8_t kBlack[3] = {0, 0, 0};
-      const std::uint8_t* their =
-          y < art_height ? &theirs.rgb[static_cast<std::size_t>(3 * (y * theirs.width + x))]
-                         : kBlack;
-      if (std::equal(our, our + 3, their)) continue;
-      if (differing++ == 0) {
-        ADD_FAILURE() << "first difference in the art's row " << y / kVgaCellHeight << ", column "
-                      << x / kVgaCellWidth;
+  const int art_rows = theirs.height / kVgaCellHeight;
+  for (const bool at_end : {false, true}) {
+    SCOPED_TRACE(at_end ? "after End" : "at the start");
+    std::vector<std::string> view_args = read_args();
+    view_args.insert(view_args.end(),
+                     {"--keys", at_end ? "Home End" : "Home", "--png", path("ours.png")});
+    ASSERT_EQ(run(run_view, view_args).code, kExitOk);
+    const Picture ours = decode(path("ours.png"));
+    ASSERT_EQ(ours.width, kPictureWidth);
+    const int first_row = at_end ? std::max(0, art_rows - kTextRows) : 0;
+    const int shown_height = std::min(art_rows - first_row, kTextRows) * kVgaCellHeight;
+    int differing = 0;
+    for (int y = 0; y < kTextRows * kVgaCellHeight; ++y) {
+      for (int x = 0; x < kPictureWidth; ++x) {
+        const std::uint8_t* our =
+            &ours.rgb[static_cast<std::size_t>(3 * ((y + kVgaCellHeight) * ours.width + x))];
+        static constexpr std::uint8_t kBlack[3] = {0, 0, 0};
+        const int their_y = y + first_row * kVgaCellHeight;
+        const std::uint8_t* their =
+            y < shown_height
+                ? &theirs.rgb[static_cast<std::size_t>(3 * (their_y * theirs.width + x))]
+                : kBlack;
+        if (std::equal(our, our + 3, their)) continue;
+        if (differing++ == 0) {
+          ADD_FAILURE() << "first difference in the art's row " << their_y / kVgaCellHeight
+                        << ", column " << x / kVgaCellWidth;
+        }
       }
     }
+    EXPECT_EQ(differing, 0);
   }
-  EXPECT_EQ(differing, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, ArtPicture,
