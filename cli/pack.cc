@@ -41,9 +41,11 @@ constexpr std::string_view kHelpEnd =
     "\n"
     "Line ends may be LF or CR LF; they are stored as CR LF. The output is written to\n"
     "a temporary file beside it and renamed into place, so an error leaves nothing\n"
-    "behind; it is never written to a terminal. An output name that DOS cannot run as\n"
-    "typed (not 8.3, or not .EXE) gets a warning, and so does markup that looks meant\n"
-    "to show as written (1.6~beta1, ~~~~); selfview check FILE lists every finding.\n"
+    "behind (the parts of --split are renamed only once all are written, so an error\n"
+    "leaves an earlier set as it was); it is never written to a terminal. An output\n"
+    "name that DOS cannot run as typed (not 8.3, or not .EXE) gets a warning, and so\n"
+    "does markup that looks meant to show as written (1.6~beta1, ~~~~); selfview\n"
+    "check FILE lists every finding.\n"
     "\n"
     "Exit status: 0 packed, 2 error (nothing written).\n";
 
