@@ -303,6 +303,20 @@ TEST_F(ArtCommands, DatesTheRecordBySourceDateEpochAndLeavesItOutOnRequest) {
   EXPECT_EQ(bare.out, "\x1b[0m\x1b[1;44mart\r\n\x1a");
 }
 
+// Art without a SAUCE record is no UTF-8 text: the refusal says what --ansi would do.
+TEST_F(ArtCommands, PointsToAnsiWhenATextThatHoldsEscapeSequencesIsRefused) {
+  write("a.ans", "\x1b[31m\xdb\xdb\xdb\r\n");
+  const Ran check = run(run_check, {path("a.ans")});
+  EXPECT_EQ(check.code, kExitError);
+  const std::string note =
+      path("a.ans") +
+      ": note: it holds escape sequences; if it is ANSI art, --ansi reads it as such\n";
+  ASSERT_GE(check.err.size(), note.size());
+  EXPECT_EQ(check.err.substr(check.err.size() - note.size()), note);
+  EXPECT_EQ(check.err.find(": note: "), check.err.size() - note.size() + path("a.ans").size());
+  EXPECT_EQ(run(run_check, {path("a.ans"), "--ansi"}).code, kExitOk);
+}
+
 TEST_F(ArtCommands, ReadsArtAsATextWithText) {
   const std::string art = read_file(kFixtures / "filesize.ans");
   write("art.ans", art);

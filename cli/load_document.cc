@@ -85,9 +85,27 @@ LoadedDocument load_document(const std::string& path, std::istream& in,
       case FileKind::text:
         break;
     }
+  }
+  // ANSI art without a SAUCE record reads as no text, or as no UTF-8: its escape sequences say
+  // what it may be.
+  constexpr std::string_view kEscapeSequence = "\x1b[";
+  const bool has_escapes =
+      std::string_view(reinterpret_cast<const char*>(content.file.bytes.data()),
+                       content.file.bytes.size())
+          .find(kEscapeSequence) != std::string_view::npos;
+  const auto refused_text = [&](std::string message) {
+    LoadedDocument document = refused(std::move(message));
+    if (has_escapes) {
+      document.errors.push_back(name +
+                                ": note: it holds escape sequences; if it is ANSI art, --ansi "
+                                "reads it as such");
+    }
+    return document;
+  };
+  if (!options.force_text && !art) {
     const bool any_byte = options.import.encoding == TextEncoding::cp437 || options.from;
     if (const auto kind = reading::not_a_text(content.file.bytes, any_byte)) {
-      return refused(name + ": error: this is not a text but " + *kind);
+      return refused_text(name + ": error: this is not a text but " + *kind);
     }
   }
   // Art is code page 437 bytes that its own reading draws; a text is decoded first.
@@ -99,8 +117,8 @@ LoadedDocument load_document(const std::string& path, std::istream& in,
                                 {options.from, options.import.encoding == TextEncoding::cp437});
   }
   if (text.error) {
-    return refused(name + ":" + std::to_string(text.error->line) + ":" +
-                   std::to_string(text.error->column) + ": error: " + text.error->message);
+    return refused_text(name + ":" + std::to_string(text.error->line) + ":" +
+                        std::to_string(text.error->column) + ": error: " + text.error->message);
   }
   const std::string default_title =
       base_name(content_name(path == "-" ? std::string(kStdinName) : path, compression));
