@@ -54,7 +54,7 @@ measure_one() {
       split) opts=(--translit --split) ;;
       from)
         # The option that the refusal names: --from X, or --from utf-8,X.
-        from=$(grep -o -m1 -e '--from [A-Za-z0-9_.:,-]*' <<<"$err" | head -1 | cut -d' ' -f2 || true)
+        from=$(grep -o -m1 -e '--from [A-Za-z0-9_.:,-]*' <<<"$err" | head -1 | cut -d' ' -f2 | sed 's/[,;:]$//' || true)
         [ -n "$from" ] && [ "$from" != "ENCODING" ] || break
         opts=(--from "$from" --translit --split) ;;
     esac
