@@ -73,6 +73,17 @@ void append_merged(std::string& out, const std::vector<std::string>& sequences) 
   end_run();
 }
 
+// What rep sends after the character when it sends that character first ("%p1%c" and then
+// only its count, as xterm's "%p1%c\E[%p2%{1}%-%db" does): the glyph, whatever its bytes, can
+// then go in the character's place. Empty where rep is missing or of another form.
+std::string repeat_after_character(const std::string& rep) {
+  constexpr std::string_view kCharacterFirst = "%p1%c";
+  if (!rep.starts_with(kCharacterFirst)) return {};
+  std::string tail = rep.substr(kCharacterFirst.size());
+  if (tail.find("%p1") != std::string::npos) return {};
+  return tail;
+}
+
 Cell visible(Cell cell) {
   if (cell.character == 0) cell.character = kBlank;  // NUL shows as a blank
   return cell;
@@ -92,8 +103,9 @@ TerminalRenderer::TerminalRenderer(TerminalCapabilities capabilities,
     : caps_(std::move(capabilities)),
       palette_(palette_of(caps_)),
       glyphs_(glyphs),
+      rep_tail_(repeat_after_character(caps_.rep)),
       costs_{CapabilityCost(caps_.cup), CapabilityCost(caps_.hpa), CapabilityCost(caps_.vpa),
-             CapabilityCost(caps_.cuf)},
+             CapabilityCost(caps_.cuf), CapabilityCost(caps_.ech), CapabilityCost(rep_tail_)},
       margin_wraps_(caps_.am && caps_.rmam.empty()) {}
 
 void TerminalRenderer::resize(int height, int width) {
@@ -457,9 +469,45 @@ void TerminalRenderer::draw_row(std::string& out, const BiosScreen& model, int r
     }
     if (last_cell_scrolls && column == kScreenColumns - 1) {
       shown_.cells[static_cast<std::size_t>(row * kScreenColumns + column)] = want.back();
-    } else {
-      put_glyph(out, want[static_cast<std::size_t>(column)]);
+      ++column;
+      continue;
     }
+    // A run of one cell, as far as it goes before the end: erased where it is blanks, repeated
+    // where it is anything else, when that costs less than writing it. Neither reaches the
+    // terminal's last column, so that the cursor stays where the renderer knows it.
+    const Cell cell = want[static_cast<std::size_t>(column)];
+    int run = 1;
+    while (column + run < end && column + run < columns_ - 1 &&
+           want[static_cast<std::size_t>(column + run)] == cell) {
+      ++run;
+    }
+    // Unchanged cells at the run's end would not be written at all.
+    while (run > 1 && !changed[static_cast<std::size_t>(column + run - 1)])
+      --run;
+    const Glyph& glyph = glyphs_[cell.character];
+    const std::size_t written = static_cast<std::size_t>(run) * glyph.bytes.size();
+    const auto remember = [&] {
+      std::fill_n(shown_.cells.begin() + row * kScreenColumns + column, run, cell);
+    };
+    if (run > 1 && cell.character == kBlank && !caps_.ech.empty() && erases_to(cell.attribute)) {
+      const std::optional<Step> past = horizontal(column, column + run);
+      if (past && costs_.ech(run) + past->cost < written) {
+        prepare_erase(out, cell.attribute);
+        out += with(caps_.ech, run);
+        remember();
+        column += run;
+        continue;
+      }
+    }
+    if (run > 1 && !rep_tail_.empty() && glyph.bytes.size() + costs_.rep(0, run) < written) {
+      put_glyph(out, cell);
+      out += with(rep_tail_, 0, run);
+      remember();
+      column_ = column + run;
+      column += run;
+      continue;
+    }
+    put_glyph(out, cell);
     ++column;
   }
   if (erase) {

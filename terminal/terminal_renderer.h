@@ -23,6 +23,8 @@ struct TerminalCapabilities {
   std::string csr;    // set the scroll region
   std::string clear;  // clear the screen, cursor home; required
   std::string el;     // erase to the end of the line
+  std::string ech;    // erase some characters from the cursor on, the cursor kept
+  std::string rep;    // a character, repeated some times
   std::string ind;    // scroll up, at the scroll region's bottom row
   std::string ri;     // scroll down, at its top row
   std::string cr;     // to column 0
@@ -158,12 +160,15 @@ class TerminalRenderer {
   TerminalCapabilities caps_;
   Palette palette_;
   std::array<Glyph, 256> glyphs_;
+  std::string rep_tail_;  // what rep sends after its character, where it sends that first
   // What the moves with parameters cost, worked out once from their strings.
   struct Costs {
     CapabilityCost cup;
     CapabilityCost hpa;
     CapabilityCost vpa;
     CapabilityCost cuf;
+    CapabilityCost ech;
+    CapabilityCost rep;  // of rep_tail_, its count the second parameter
   } costs_;
   int last_attribute_ = -1;  // the attribute last set, and its rendition
   Rendition last_rendition_;

@@ -21,6 +21,8 @@ TerminalCapabilities xterm() {
       .csr = "\x1b[%i%p1%d;%p2%dr",
       .clear = "\x1b[H\x1b[2J",
       .el = "\x1b[K",
+      .ech = "\x1b[%p1%dX",
+      .rep = "%p1%c\x1b[%p2%{1}%-%db",
       .ind = "\n",
       .ri = "\x1bM",
       .cr = "\r",
@@ -207,6 +209,7 @@ class FakeTerminal {
   }
 
   void put(const std::string& glyph) {
+    last_glyph_ = glyph;
     if (pending_) {
       column_ = 0;
       line_feed();
@@ -284,6 +287,16 @@ class FakeTerminal {
         for (int c = column_; c < columns_; ++c)
           at(row_, c) = blank();
         break;
+      case 'X':  // erase characters, the cursor kept
+        for (int c = column_; c < std::min(columns_, column_ + param(0, 1)); ++c)
+          at(row_, c) = blank();
+        break;
+      case 'b': {  // repeat the last character
+        const std::string glyph = last_glyph_;
+        for (int k = 0; k < param(0, 1); ++k)
+          put(glyph);
+        break;
+      }
       case 'J':
         EXPECT_EQ(param(0, 0), 2);
         for (int r = 0; r < rows_; ++r) {
@@ -333,6 +346,7 @@ class FakeTerminal {
   bool alternate_charset_ = false;
   bool alternate_screen_ = false;
   Rendition rendition_;
+  std::string last_glyph_ = " ";
 };
 
 // What each cell must show for attribute a on a terminal of this palette.
@@ -497,6 +511,30 @@ TEST(TerminalRenderer, SendsADownAsAScrollTheNewLineAndTheChangedDigit) {
       EXPECT_EQ(sent, "\x1b[A\n\r\x1b[37mnext\x1b[25;74H\x1b[97m3\t");
     }
   }
+}
+
+// A run of blanks inside a row goes out as an erase of that many characters, and a run of one
+// glyph as the glyph and its repetition, where those are shorter than the cells written out.
+TEST(TerminalRenderer, ErasesAndRepeatsRunsWhereThatIsShorter) {
+  TerminalRenderer renderer(xterm(), utf8_glyphs());
+  BiosScreen model;
+  const auto write = [&](int row, int column, std::uint8_t character, int count) {
+    model.set_cursor({static_cast<std::uint8_t>(row), static_cast<std::uint8_t>(column)});
+    model.write_char_attr(character, 0x07, static_cast<std::uint16_t>(count));
+  };
+  for (int row = 0; row < kScreenRows; ++row)
+    write(row, 0, 'a', kScreenColumns);
+  model.set_cursor({24, 79});
+  FakeTerminal terminal(kScreenRows, kScreenColumns, true);
+  terminal.feed(renderer.enter());
+  terminal.feed(renderer.frame(model, {}));
+  write(3, 1, ' ', 30);
+  write(5, 10, 0xCD, 60);  // a double line
+  model.set_cursor({24, 79});
+  const std::string sent = renderer.frame(model, {});
+  EXPECT_EQ(sent, "\x1b[4;2H\x1b[30X\n\n\x1b[9C\u2550\x1b[59b\x1b[25d\t\t");
+  terminal.feed(sent);
+  EXPECT_EQ(differences(model, terminal, Palette::sixteen, utf8_glyphs(), false), "");
 }
 
 // Old terminals' entries ask for delays ("$<5>") that a terminal today does not need and would

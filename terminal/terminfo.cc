@@ -39,6 +39,8 @@ TerminalCapabilities read_capabilities() {
   c.csr = capability("csr");
   c.clear = capability("clear");
   c.el = capability("el");
+  c.ech = capability("ech");
+  c.rep = capability("rep");
   c.ind = capability("ind");
   c.ri = capability("ri");
   c.cr = capability("cr");
