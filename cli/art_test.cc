@@ -169,7 +169,7 @@ class ArtPicture : public ArtFixture {};
 // ansilove draws them in 9-pixel cells (its SAUCE width taken, so wide art is compared in its
 // first 80 columns); the rows below shorter art are black in both. So are its last 23 rows after
 // End, which draws them after other lines than the text has before them: each line shows its
-// own colours.
+// own colours. And the .ANS that unpack --ansi writes draws in ansilove as the art does.
 TEST_P(ArtPicture, ShowsAsAnsiloveDrawsTheArt) {
   if (const auto missing = missing_png_support()) GTEST_SKIP() << *missing;
   const std::string ansilove = SELFVIEW_ANSILOVE_PROGRAM;
@@ -211,6 +211,19 @@ TEST_P(ArtPicture, ShowsAsAnsiloveDrawsTheArt) {
     }
     EXPECT_EQ(differing, 0);
   }
+
+  // What unpack --ansi writes of the document, ansilove draws as it draws the art itself.
+  std::vector<std::string> pack_args = read_args();
+  pack_args.insert(pack_args.end(), {"-o", path("art.EXE")});
+  ASSERT_EQ(run(run_pack, pack_args).code, kExitOk);
+  ASSERT_EQ(run(run_unpack, {path("art.EXE"), "--ansi", "-o", path("again.ans")}).code, kExitOk);
+  const std::string again = ansilove + " -q -S -b " + std::to_string(kVgaCellWidth) + " -o '" +
+                            path("again.png") + "' '" + path("again.ans") + "'";
+  ASSERT_EQ(std::system(again.c_str()), 0) << again;
+  const Picture drawn_again = decode(path("again.png"));
+  EXPECT_EQ(drawn_again.width, theirs.width);
+  EXPECT_EQ(drawn_again.height, theirs.height);
+  EXPECT_TRUE(drawn_again.rgb == theirs.rgb);
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, ArtPicture,
