@@ -330,6 +330,23 @@ TEST_F(ArtCommands, PointsToAnsiWhenATextThatHoldsEscapeSequencesIsRefused) {
   EXPECT_EQ(run(run_check, {path("a.ans"), "--ansi"}).code, kExitOk);
 }
 
+TEST_F(ArtCommands, WritesNoArtToATerminal) {
+  write("a.txt", "~1fart\r\n");
+  ASSERT_EQ(run(run_pack, {path("a.txt"), "-o", path("a.EXE")}).code, kExitOk);
+  std::istringstream in;
+  std::ostringstream out;
+  std::ostringstream err;
+  Streams io{in, out, err};
+  io.out_is_terminal = true;
+  const std::vector<std::string> args{path("a.EXE"), "--ansi"};
+  const std::vector<std::string_view> views(args.begin(), args.end());
+  EXPECT_EQ(run_unpack(views, io), kExitError);
+  EXPECT_EQ(out.str(), "");
+  EXPECT_EQ(err.str(),
+            "<stdout>: error: binary data is not written to a terminal; use -o FILE.ANS or a "
+            "pipe\n");
+}
+
 TEST_F(ArtCommands, ReadsArtAsATextWithText) {
   const std::string art = read_file(kFixtures / "filesize.ans");
   write("art.ans", art);
