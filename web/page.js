@@ -664,14 +664,13 @@
   const refusedList = $('refused');
 
   // Files that are neither a packaged document nor a text, known by their first bytes, in the
-  // words that a reader knows them by. (A zip archive is read; a RIFF file says what it holds
-  // at byte 8.)
+  // words that a reader knows them by. (A zip archive is read, and a gzip file as what it holds;
+  // a RIFF file says what it holds at byte 8.)
   const kKinds = [
     [[0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a], 'a PNG image'],
     [[0xff, 0xd8, 0xff], 'a JPEG image'],
     [[0x47, 0x49, 0x46, 0x38], 'a GIF image'],
     [[0x25, 0x50, 0x44, 0x46, 0x2d], 'a PDF document'],
-    [[0x1f, 0x8b], 'a gzip-compressed file'],
     [[0xfd, 0x37, 0x7a, 0x58, 0x5a, 0x00], 'an xz-compressed file'],
     [[0x28, 0xb5, 0x2f, 0xfd], 'a Zstandard-compressed file'],
     [[0x37, 0x7a, 0xbc, 0xaf, 0x27, 0x1c], 'a 7-Zip archive'],

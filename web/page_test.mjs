@@ -10,7 +10,7 @@
 import {execFileSync} from 'node:child_process';
 import {existsSync, mkdirSync, readdirSync, readFileSync, rmSync, writeFileSync} from 'node:fs';
 import {join, resolve} from 'node:path';
-import {deflateRawSync} from 'node:zlib';
+import {deflateRawSync, gzipSync} from 'node:zlib';
 import assert from 'node:assert/strict';
 import {createRequire} from 'node:module';
 import {after, before, describe, test} from 'node:test';
@@ -433,6 +433,27 @@ describe('the reader page', {timeout: 60000}, () => {
       await choose(page, 3);
       assert.equal(await shownScreen(page), cells(welcomeExe));
       assert.deepEqual(page.errors, []);
+    } finally {
+      await page.close();
+    }
+  });
+
+  test('reads a gzip text and a UTF-16 one as the command line does: NFC and look-alikes', async () => {
+    const gz = join(work, 'a.txt.gz');
+    writeFileSync(gz, gzipSync(Buffer.from('hello, world\n')));
+    // e and a combining accent, a heavy line, a right-pointing triangle: é ═ ► on the screen.
+    const wide = join(work, 'b.txt');
+    writeFileSync(wide, Buffer.concat([Buffer.from([0xff, 0xfe]),
+                                       Buffer.from('e\u0301t\u00e9 \u2501\u25b6\n', 'utf16le')]));
+    const page = await open(reader);
+    try {
+      await (await page.$('#file')).uploadFile(gz, wide);
+      await settled(page);
+      assert.deepEqual(await state(page), {listed: ['a.txt.gz', 'b.txt'], refused: [],
+                                           message: 'Document 1 of 2: a.txt'});
+      assert.equal(await shownScreen(page), cells(gz));
+      await choose(page, 2);
+      assert.equal(await shownScreen(page), cells(wide));
     } finally {
       await page.close();
     }
