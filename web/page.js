@@ -257,6 +257,12 @@
     message.textContent = text;
   }
 
+  // Puts a sentence into the live region. A screen reader says only what changed there, so the
+  // same sentence again (a second find that fails) is told apart by a no-break space after it.
+  function tell(text) {
+    live.textContent = live.textContent === text ? `${text}\u00a0` : text;
+  }
+
   // Tells a screen reader, through the live region, what a key changed, not the whole screen:
   // the question of a prompt it opened (the rows it wrote), the position on the status row
   // when it moved or a prompt closed, and a find that left the view where it was (no other
@@ -278,7 +284,7 @@
         const text = row(after, r).trim();
         if (text && text !== row(before, r).trim()) question.push(text);
       }
-      live.textContent = question.join(' ');
+      tell(question.join(' '));
       return;
     }
     const scan = (k) => k >> 8;
@@ -287,9 +293,9 @@
         ? scan(key) === kScanFindNext
         : scan(session.prompt.opener) === kScanFind && key === coreKey('Enter') && session.field !== '';
     if (searched && position(after) === from) {
-      live.textContent = `No other line holds it; the view stays at ${from}.`;
+      tell(`No other line holds it; the view stays at ${from}.`);
     } else if (!atStatus(was) || position(after) !== from) {
-      live.textContent = position(after);
+      tell(position(after));
     }
   }
 

@@ -623,7 +623,9 @@ describe('the page for every reader', {timeout: 120000}, () => {
     const page = await open(pages.welcome);
     try {
       const focused = () => page.evaluate(() => document.activeElement.id || document.activeElement.tagName);
+      const ring = () => page.evaluate(() => getComputedStyle(document.getElementById('screen')).outlineStyle);
       assert.equal(await focused(), 'screen');
+      assert.equal(await ring(), 'solid');
       await pressKeys(page, 'Tab');
       assert.notEqual(await focused(), 'screen');
       await pressKeys(page, 'Shift+Tab');
@@ -632,6 +634,11 @@ describe('the page for every reader', {timeout: 120000}, () => {
       assert.equal(await focused(), 'BODY');
       await pressKeys(page, 'Tab');
       assert.equal(await focused(), 'screen');
+      // The focus ring shows after a click too.
+      await pressKeys(page, 'Tab');
+      assert.equal(await ring(), 'none');
+      await page.click('#screen');
+      assert.equal(await ring(), 'solid');
       assert.equal(await screenAfter(page, 'PgDn'),
                    run(['view', welcome, '--keys', 'PgDn', '--dump=cells']).toString());
     } finally {
@@ -648,6 +655,7 @@ describe('the page for every reader', {timeout: 120000}, () => {
         ['F', 'Enter string:'],
         ['x y z z y', 'Enter string:'],
         ['Enter', 'No other line holds it; the view stays at Row 0023 Col 001.'],
+        ['C', 'No other line holds it; the view stays at Row 0023 Col 001.\u00a0'],
         ['Right', 'Row 0023 Col 021'],
         ['N 4 0', 'Enter line number:'],
         ['Enter', 'Row 0040 Col 021'],
