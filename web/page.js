@@ -689,6 +689,7 @@
   ];
   const kRiffKinds = {WEBP: 'a WebP image', WAVE: 'a WAV sound file', 'AVI ': 'an AVI video'};
   const kZipStarts = [[0x50, 0x4b, 0x03, 0x04], [0x50, 0x4b, 0x05, 0x06]];
+  const kGzipStart = [0x1f, 0x8b];
   const startsWith = (bytes, start, at = 0) => start.every((b, i) => bytes[at + i] === b);
   const ascii = (bytes, from, to) => String.fromCharCode(...bytes.subarray(from, to));
 
@@ -729,6 +730,40 @@
     }
     if (limit >= size && at !== size) throw new Error('it holds less than its size says');
     return out.subarray(0, at);
+  }
+
+  // A gzip-compressed file unpacked with the browser's own decompressor, as `selfview view`
+  // unpacks one: the text inside, of at most limit bytes. Throws, in plain words, when it holds
+  // more, is damaged, or is made of several gzip members (which the browser does not read on).
+  async function gunzip(data, limit) {
+    const reader = new Blob([data]).stream().pipeThrough(new DecompressionStream('gzip')).getReader();
+    const chunks = [];
+    let size = 0;
+    try {
+      for (;;) {
+        const {done, value} = await reader.read();
+        if (done) break;
+        size += value.length;
+        if (size > limit) {
+          reader.cancel();
+          throw new Error(`a gzip-compressed file that unpacks to more than ${mib(limit)}, ` +
+                          'the most this page reads of a document or a text');
+        }
+        chunks.push(value);
+      }
+    } catch (error) {
+      if (size > limit) throw error;
+      throw new Error(/junk/i.test(error.message)
+        ? 'a gzip-compressed file of several parts, which this page cannot unpack (selfview view can)'
+        : 'a damaged gzip-compressed file');
+    }
+    const out = new Uint8Array(size);
+    let at = 0;
+    for (const chunk of chunks) {
+      out.set(chunk, at);
+      at += chunk.length;
+    }
+    return out;
   }
 
   // The files of a zip archive: its central directory read, each file's bytes found by its
@@ -812,16 +847,12 @@
     return sources;
   }
 
-  // A text as the core's import takes it, read as the command line reads it: a gzip file's
-  // content (the browser's DecompressionStream), UTF-16 or UTF-32 after its byte order mark,
+  // A text as the core's import takes it, read as the command line reads it (a gzip file's
+  // content is unpacked before, by gunzip): UTF-16 or UTF-32 after its byte order mark,
   // valid UTF-8 as it is, each brought to normalisation form C so that a letter and a combining
   // accent become the accented letter code page 437 may have. A packaged document, and bytes
   // that are no UTF-8 (which the core then refuses), are passed on as they are.
   async function asCoreText(bytes) {
-    if (startsWith(bytes, [0x1f, 0x8b, 0x08])) {
-      const stream = new Blob([bytes]).stream().pipeThrough(new DecompressionStream('gzip'));
-      bytes = new Uint8Array(await new Response(stream).arrayBuffer());
-    }
     if (startsWith(bytes, [0x4d, 0x5a])) return bytes;
     let text = null;
     const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
@@ -846,8 +877,6 @@
   // Reads one file with the core, as `selfview view` reads it: its documents, each an entry of
   // the series with its packaged file, or the reason it shows none.
   async function coreRead(bytes, name) {
-    // A compressed text is titled as the text it holds: NEWS.gz as NEWS.
-    if (startsWith(bytes, [0x1f, 0x8b, 0x08])) name = name.replace(/\.gz$/, '');
     bytes = await asCoreText(bytes);
     const core = await keyCoreReady;
     let at = 0;
@@ -896,12 +925,16 @@
       if (source.size > kMaxFileBytes) {
         return refuse(`larger than ${mib(kMaxFileBytes)}, the most this page reads of a document or a text`);
       }
-      if (read.bytes + source.size > kMaxReadBytes) {
+      // A compressed text is read as the text inside it, titled without its ".gz".
+      const gzipped = startsWith(head, kGzipStart);
+      const bytes = gzipped ? await gunzip(await source.bytes(), kMaxFileBytes) : await source.bytes();
+      if (read.bytes + bytes.length > kMaxReadBytes) {
         return refuse(`the files chosen together come to more than ${mib(kMaxReadBytes)}, ` +
                       'the most this page reads at once');
       }
-      read.bytes += source.size;
-      const answer = await coreRead(await source.bytes(), source.name.replace(/^.*\//, ''));
+      read.bytes += bytes.length;
+      const title = source.name.replace(/^.*\//, '');
+      const answer = await coreRead(bytes, gzipped ? title.replace(/\.gz$/i, '') : title);
       if (answer.refused) return refuse(answer.refused);
       documents.push(...answer.documents.map((entry) => ({...entry, name: source.name})));
     } catch (error) {

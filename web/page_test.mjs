@@ -423,14 +423,22 @@ describe('the reader page', {timeout: 60000}, () => {
   test('shows packaged documents and a text chosen together as a series in name order', async () => {
     const page = await open(reader);
     try {
-      await (await page.$('#file')).uploadFile(welcomeExe, marks, marksExe);
+      // A compressed text is read as the text inside, titled without its ".gz".
+      const packedText = join(work, 'gzipped', 'marks.txt.gz');
+      mkdirSync(join(work, 'gzipped'), {recursive: true});
+      writeFileSync(packedText, gzipSync(readFileSync(marks)));
+      await (await page.$('#file')).uploadFile(welcomeExe, marks, marksExe, packedText);
       await settled(page);
-      assert.deepEqual(await state(page), {listed: ['marks.EXE', 'marks.txt', 'welcome.EXE'], refused: [],
-                                           message: 'Document 1 of 3: Marks <& "quotes">'});
+      assert.deepEqual(await state(page), {
+        listed: ['marks.EXE', 'marks.txt', 'marks.txt.gz', 'welcome.EXE'], refused: [],
+        message: 'Document 1 of 4: Marks <& "quotes">',
+      });
       assert.equal(await screenAfter(page, 'PgDn F1'), cells(marksExe, 'PgDn F1'));
       await choose(page, 2);
       assert.equal(await shownScreen(page), cells(marks));
       await choose(page, 3);
+      assert.equal(await shownScreen(page), cells(marks));
+      await choose(page, 4);
       assert.equal(await shownScreen(page), cells(welcomeExe));
       assert.deepEqual(page.errors, []);
     } finally {
@@ -535,6 +543,8 @@ describe('the reader page', {timeout: 60000}, () => {
       'binary.dat': Buffer.from([1, 2, 0, 3]),
       'program.exe': readFileSync(marksExe).subarray(0, 64),
       'damaged.EXE': readFileSync(marksExe).subarray(0, -1),
+      'two.gz': Buffer.concat([gzipSync('one\n'), gzipSync('two\n')]),
+      'bomb.gz': gzipSync(Buffer.alloc(17 << 20, 0x61)),
     };
     for (const [name, bytes] of Object.entries(files)) writeFileSync(join(odd, name), bytes);
     const page = await open(reader);
@@ -544,6 +554,8 @@ describe('the reader page', {timeout: 60000}, () => {
       const {refused, message, listed} = await state(page);
       assert.deepEqual(refused, [
         'binary.dat: not shown: not a packaged document or a text: a binary file (it holds NUL bytes)',
+        'bomb.gz: not shown: a gzip-compressed file that unpacks to more than 16 MiB, the most ' +
+          'this page reads of a document or a text',
         'damaged.EXE: not shown: a damaged packaged document (selfview check names what is wrong)',
         'empty.txt: not shown: an empty file',
         'huge.txt: not shown: larger than 16 MiB, the most this page reads of a document or a text',
@@ -551,8 +563,10 @@ describe('the reader page', {timeout: 60000}, () => {
           'UTF-8 character that starts with byte 0xE9 is cut short',
         'photo.png: not shown: not a packaged document or a text: a PNG image',
         'program.exe: not shown: not a packaged document or a text: an MS-DOS or Windows program',
+        'two.gz: not shown: a gzip-compressed file of several parts, which this page cannot unpack ' +
+          '(selfview view can)',
       ]);
-      assert.deepEqual([listed, message], [[], 'Nothing here can be shown: 7 files not shown, listed above.']);
+      assert.deepEqual([listed, message], [[], 'Nothing here can be shown: 9 files not shown, listed above.']);
       await (await page.$('#file')).uploadFile(marksExe);
       await settled(page);
       assert.equal(await screenAfter(page, 'PgDn'), cells(marksExe, 'PgDn'));
