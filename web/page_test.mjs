@@ -191,15 +191,25 @@ describe('T in the page', {timeout: 60000}, () => {
 });
 
 describe('the touch bar', {timeout: 60000}, () => {
-  test('shows on a touch screen and presses its keys', async () => {
+  test('shows on a touch screen, its keys 44 px at least, and presses them', async () => {
     const page = await chromium.browser.newPage();
     try {
       await page.setViewport({width: 900, height: 800, deviceScaleFactor: 1, hasTouch: true});
       await page.goto(`file://${pages.welcome}`);
       await settled(page);
-      const keys = ['PgDn', 'PgDn', 'Up', 'F3', 'Right', 'n', 'Esc'];
+      const small = await page.evaluate(() => [...document.querySelectorAll('#keys button')]
+        .map((button) => [button.textContent, button.getBoundingClientRect()])
+        .filter(([, box]) => box.width < 44 || box.height < 44).map(([text]) => text));
+      assert.deepEqual(small, []);
+      // Digits come from the touch keyboard, through Type; Backspace takes one back.
+      const keys = ['PgDn', 'PgDn', 'Up', 'F3', 'Right', 'n', '1 2', 'Backspace', 'Enter', 'n', 'Esc'];
       for (const key of keys) {
-        await page.tap(`#keys button[data-key="${key}"]`);
+        if (key.includes(' ')) {
+          await page.tap('#type');
+          await page.keyboard.type(key.replaceAll(' ', ''));
+        } else {
+          await page.tap(`#keys button[data-key="${key}"]`);
+        }
         await settled(page);
       }
       const expected = run(['view', welcome, '--keys', keys.join(' '), '--dump=cells']).toString();
