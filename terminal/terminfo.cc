@@ -77,7 +77,12 @@ TerminalCapabilities read_capabilities() {
 
 std::optional<TerminfoEntry> load_terminfo(int fd, const char* type) {
   int error = 0;
-  if (setupterm(type, fd, &error) != 0) return std::nullopt;
+  if (setupterm(type, fd, &error) != 0) {
+    // ncurses keeps the entry it read for a terminal it then refuses (a hard-copy or generic
+    // one); it is of no use, so it is not kept.
+    release_terminfo();
+    return std::nullopt;
+  }
   TerminfoEntry entry;
   entry.capabilities = read_capabilities();
   entry.acsc = capability("acsc");
