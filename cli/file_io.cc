@@ -14,13 +14,13 @@
 
 #include "cli/command.h"
 #include "posix/ending.h"
+#include "posix/longest_wait.h"
 #include "posix/quoted_name.h"
 
 namespace selfview::cli {
 namespace {
 
 constexpr std::size_t kChunk = 1 << 16;
-constexpr int kMillisecondsPerSecond = 1000;
 /// How many symbolic links an output name may pass through, as the kernel allows in a path.
 constexpr int kMaxLinkHops = 40;
 /// How many temporary names are tried before giving up, when stale ones stand in the way.
@@ -68,11 +68,12 @@ std::string directory_of(const std::string& path) {
   return path.substr(0, slash);
 }
 
-// Waits until fd is ready for events; false with errno ETIMEDOUT after kLongestWaitSeconds.
+// Waits until fd is ready for events; false with errno ETIMEDOUT after kLongestWait.
 bool wait_until_ready(int fd, short events) {
   pollfd ready{fd, events, 0};
   for (;;) {
-    const int n = ::poll(&ready, 1, kLongestWaitSeconds * kMillisecondsPerSecond);
+    const int n =
+        ::poll(&ready, 1, static_cast<int>(std::chrono::milliseconds(kLongestWait).count()));
     if (n > 0) return true;
     if (n < 0 && errno == EINTR) continue;
     if (n == 0) errno = ETIMEDOUT;
@@ -103,7 +104,7 @@ Input read_input(const std::string& path, std::istream& in) {
   if (S_ISFIFO(st.st_mode) && !wait_until_ready(fd.get(), POLLIN)) {
     if (errno != ETIMEDOUT) return {{}, std::strerror(errno)};
     return {{},
-            "it is a pipe that no process wrote to for " + std::to_string(kLongestWaitSeconds) +
+            "it is a pipe that no process wrote to for " + std::to_string(kLongestWait.count()) +
                 " seconds"};
   }
   // Once a writer is there, it is read at its own pace.
@@ -123,7 +124,7 @@ Input read_input(const std::string& path, std::istream& in) {
 
 namespace {
 
-// Writes all bytes to fd, waiting at most kLongestWaitSeconds at a time for one opened without
+// Writes all bytes to fd, waiting at most kLongestWait at a time for one opened without
 // blocking. Nothing when all went; else "wrote N of M bytes: WHY".
 std::optional<std::string> write_all(int fd, std::span<const std::uint8_t> bytes) {
   const ending::Writing writing;
@@ -137,11 +138,11 @@ std::optional<std::string> write_all(int fd, std::span<const std::uint8_t> bytes
     if (put < 0 && errno == EINTR) continue;
     if (put < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && wait_until_ready(fd, POLLOUT))
       continue;
-    const std::string reason =
-        put == 0 ? std::string("nothing more was taken")
-        : errno == ETIMEDOUT
-            ? "its reader took nothing more for " + std::to_string(kLongestWaitSeconds) + " seconds"
-            : std::string(std::strerror(errno));
+    const std::string reason = put == 0 ? std::string("nothing more was taken")
+                               : errno == ETIMEDOUT
+                                   ? "its reader took nothing more for " +
+                                         std::to_string(kLongestWait.count()) + " seconds"
+                                   : std::string(std::strerror(errno));
     return "wrote " + std::to_string(done) + " of " + std::to_string(bytes.size()) +
            " bytes: " + reason;
   }

@@ -28,10 +28,6 @@ struct Input {
 /// process has written to it within kLongestWait, it is refused.
 Input read_input(const std::string& path, std::istream& in);
 
-/// How long a pipe or device is waited for: a writer that never comes to an input, a reader
-/// that has stopped taking an output. Then it is given up on.
-inline constexpr int kLongestWaitSeconds = 5;
-
 /// One file of a set that write_files_atomically writes.
 struct FileToWrite {
   std::string path;

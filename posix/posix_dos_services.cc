@@ -18,6 +18,7 @@
 
 #include "console/dos_device.h"
 #include "posix/ending.h"
+#include "posix/longest_wait.h"
 #include "posix/quoted_name.h"
 
 extern char** environ;
@@ -30,9 +31,6 @@ constexpr std::uint8_t kReadOnly = 0;
 constexpr std::uint8_t kWriteOnly = 1;
 constexpr std::uint8_t kReadWrite = 2;
 constexpr const char* kSpooler = "lp";
-/// The longest that an output is waited for: the spooler to take the job when the printer is
-/// closed, or a reader that has stopped taking the text. Then it is given up on.
-constexpr std::chrono::seconds kLongestWait{5};
 /// How often the wait for the spooler looks whether it has ended.
 constexpr timespec kSpoolerPoll{0, 10'000'000};
 
