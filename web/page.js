@@ -216,6 +216,7 @@
     if (pageHeight(scale) > window.innerHeight) scale = scaleFor(whole - scrollBarWidth);
     canvas.classList.toggle('smooth', scale < 1);
     $('narrow').hidden = scale >= 1 && !document.body.classList.contains('as-text');
+    $('turn').hidden = window.innerWidth > window.innerHeight;  // held upright, it may turn
     const width = kWidth * scale;
     const height = kHeight * scale;
     canvas.style.width = `${width}px`;
