@@ -125,7 +125,8 @@ line_start:
 ; Between two pieces of markup every byte read shows in one column, so the loop runs up to a
 ; column worked out from where the CR lies (DI, beside DX) and tests each byte for the tilde
 ; alone; markup that shows nothing works that column out again.
-;   Call with: SI = a position in a line, BP = the line's CR (at or after SI).
+;   Call with: SI = a position in a line before its CR, BP = the line's CR; so at least one
+;              character shows (draw_page_line passes a line that ends before it over).
 ;   Clobbers:  AX, BX, CX, DX, SI, DI.
 draw_line:
         mov     dh, [draw_row]
@@ -133,9 +134,7 @@ draw_line:
         mov     bl, [current_attribute] ; BL follows current_attribute
         mov     bh, 0
         mov     cx, ONE_CELL
-        call    .stop
-        jb      .cell
-        ret
+        call    .stop                   ; DX below DI: SI stands before the CR
 .cell:
         mov     ah, SET_CURSOR
         int     VIDEO
