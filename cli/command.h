@@ -45,9 +45,6 @@ struct Command {
 inline constexpr std::string_view kStdinName = "<stdin>";
 inline constexpr std::string_view kStdoutName = "<stdout>";
 
-/// The arguments of one command, split into options and operands. An option is "--name",
-/// "--name VALUE", "--name=VALUE" or a short "-o VALUE"; "-" alone is an operand (standard input
-/// or output) and "--" ends the options.
 /// Whether an option takes a value.
 enum class OptionValue : std::uint8_t {
   none,      ///< a flag: --name or -n
@@ -55,6 +52,9 @@ enum class OptionValue : std::uint8_t {
   optional,  ///< --name alone, or --name=VALUE (the next argument is never its value)
 };
 
+/// The arguments of one command, split into options and operands. An option is "--name",
+/// "--name VALUE", "--name=VALUE" or a short "-o VALUE"; "-" alone is an operand (standard input
+/// or output) and "--" ends the options.
 class Arguments {
  public:
   /// An option the command knows: its long name, an optional one-letter short name, and

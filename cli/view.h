@@ -9,7 +9,9 @@
 
 namespace selfview::cli {
 
-/// `selfview view FILE [--keys "KEYS"] [--dump[=ansi|html]] [--png PICTURE]`.
+/// `selfview view FILE... [--keys "KEYS"] [--dump[=ansi|html|cells]] [--png PICTURE] [-v]
+/// [--title TEXT] [text options]`: exit code 0 when shown, 2 on errors; a signal that ends
+/// programs ends it too, once the terminal is restored.
 int run_view(std::span<const std::string_view> args, Streams& io);
 
 }  // namespace selfview::cli

@@ -73,9 +73,10 @@ void draw_frame_row(Viewer& v, std::uint8_t row, Address row_bytes) {
   v.console.write_cells({row, 0}, std::span(cells).first(kScreenColumns));
 }
 
-/// draw_line, building the row in `cells`: a caller that draws many rows lends one buffer to
-/// them all, so that it is set up once.
-void draw_line_in(Viewer& v, Address at, RowCells& cells) {
+/// Draws document text from address `at` on row draw_row from column 0, interpreting markup,
+/// at most 80 shown characters, as the 8086 draw_line does. The row is built in `cells`: a
+/// caller that draws many rows lends one buffer to them all, so that it is set up once.
+void draw_line(Viewer& v, Address at, RowCells& cells) {
   const TextBounds text(v.segment);
   std::size_t shown = 0;
   if (text.holds(at)) {
@@ -149,7 +150,7 @@ void draw_page_line_in(Viewer& v, int i, RowCells& cells) {
     if (!text.holds(at) || is_line_end(v.segment.byte(at))) return;
     ++at;
   }
-  draw_line_in(v, at, cells);
+  draw_line(v, at, cells);
 }
 
 /// Writes `value` modulo 10^count as `count` decimal digits, the units digit last, at
@@ -187,11 +188,6 @@ Address parse_colour_code(Viewer& v, Address at) {
   if (background < 0 || foreground < 0) return at;
   v.segment.set_current_attribute(static_cast<std::uint8_t>(background * 16 + foreground));
   return static_cast<Address>(at + 2);
-}
-
-void draw_line(Viewer& v, Address at) {
-  RowCells cells;
-  draw_line_in(v, at, cells);
 }
 
 void draw_page(Viewer& v) {

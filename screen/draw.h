@@ -23,10 +23,6 @@ void draw_frame(Viewer& v);
 /// the template on row 24 in 0x0F. Leaves the cursor at row 24, column 79.
 void draw_status(Viewer& v);
 
-/// Draws document text from address `at` on row draw_row from column 0, interpreting markup,
-/// at most 80 shown characters.
-void draw_line(Viewer& v, Address at);
-
 /// Reads a colour code's two hexadecimal digits at `at`: when both are digits, sets
 /// current_attribute and returns the address after them; otherwise returns `at` unchanged.
 Address parse_colour_code(Viewer& v, Address at);

@@ -15,7 +15,6 @@
 
 namespace selfview {
 
-/// The terminfo strings the renderer uses (empty where the terminal lacks one) and its flags.
 /// The terminfo strings the renderer uses, by their terminfo names (empty where the terminal
 /// lacks one), and its flags.
 struct TerminalCapabilities {
