@@ -147,10 +147,22 @@ std::array<std::uint8_t, 32> sha256(std::string_view bytes) {
   return digest;
 }
 
-// The policy's source of one inline script: 'sha256-' and the base64 of its hash.
-std::string script_source(const std::string& script) {
-  const auto digest = sha256(script);
-  return "'sha256-" + selfview::web::base64(digest) + "'";
+// The policy's sources of the scripts that the page runs, each of its <script> elements without
+// attributes (the data blocks have theirs): 'sha256-' and the base64 of the hash of each one's
+// text, as the page finally holds it.
+std::string script_sources(std::string_view page) {
+  constexpr std::string_view kOpen = "<script>";
+  constexpr std::string_view kClose = "</script>";
+  std::string sources;
+  for (std::size_t at = page.find(kOpen); at != std::string_view::npos; at = page.find(kOpen, at)) {
+    at += kOpen.size();
+    const std::size_t end = page.find(kClose, at);
+    if (end == std::string_view::npos) break;
+    if (!sources.empty()) sources += ' ';
+    sources += "'sha256-" + selfview::web::base64(sha256(page.substr(at, end - at))) + "'";
+    at = end;
+  }
+  return sources;
 }
 
 // The 16 colours, 0xRRGGBB in PC order, and the attribute's blink bit, from image/attribute.h:
@@ -236,12 +248,10 @@ int main(int argc, char** argv) {
   }
   auto& [page, script, module] = inputs;
   const std::string screen = *font + "\n" + attribute_script();
-  const std::string hashes =
-      script_source(screen) + " " + script_source(*module) + " " + script_source(*script);
   if (!put_inline(*page, kFontMark, screen, error) ||
       !put_inline(*page, kModuleMark, *module, error) ||
       !put_inline(*page, kScriptMark, *script, error) ||
-      !put_inline(*page, kHashesMark, hashes, error)) {
+      !put_inline(*page, kHashesMark, script_sources(*page), error)) {
     std::cerr << "make_page: " << error << "\n";
     return 1;
   }
