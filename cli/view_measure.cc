@@ -297,7 +297,8 @@ Start measure_start(const Run& run) {
           peak};
 }
 
-// Runs argv to its end, its output thrown away; returns the milliseconds it took.
+// Runs argv to its end, its output and its warnings thrown away; returns the milliseconds it
+// took.
 double time_command(std::vector<char*>& argv) {
   timespec begin{};
   clock_gettime(CLOCK_MONOTONIC, &begin);
@@ -308,6 +309,7 @@ double time_command(std::vector<char*>& argv) {
   }
   if (pid == 0) {
     std::freopen("/dev/null", "w", stdout);
+    std::freopen("/dev/null", "w", stderr);
     execvp(argv[0], argv.data());
     std::perror(argv[0]);
     _exit(127);

@@ -32,7 +32,8 @@ cp /usr/share/common-licenses/GPL-3 "$work/gpl.txt"
 cd "$work"
 "$selfview" pack gpl.txt -o gpl.exe
 "$measure" document >bench-cp437.txt
-"$selfview" pack --cp437 bench-cp437.txt -o bench.exe --title "Benchmark document"
+# (The benchmark document's stray tildes draw warnings, which are not measured.)
+"$selfview" pack --cp437 bench-cp437.txt -o bench.exe --title "Benchmark document" 2>/dev/null
 "$selfview" unpack bench.exe --utf8 -o bench.txt
 # less shows one text line more than the viewer (its prompt row against the title and status
 # rows): its texts start with a blank line, so that each Down brings the same line into view.
@@ -72,7 +73,7 @@ echo "|---|---|---|"
 
 # Instructions of a whole command, as callgrind counts them.
 instructions() {
-  valgrind --tool=callgrind --callgrind-out-file=/dev/null "$@" 2>&1 >/dev/null |
+  valgrind --tool=callgrind --callgrind-out-file=/dev/null --log-fd=3 "$@" 3>&1 >/dev/null 2>/dev/null |
     sed -n 's/.*Collected : \([0-9]*\).*/\1/p' || true
 }
 iconv_count=$(instructions iconv -f UTF-8 -t CP437 bench.txt)
