@@ -488,15 +488,8 @@ void WriteMap::allow(Address first, std::uint32_t size) {
 WriteMap WriteMap::for_viewer(const ProgramSegment& segment) {
   using namespace image_map;
   WriteMap map;
-  for (const Region& r :
-       {top_line, column_offset, draw_row, current_attribute, search_length, insert_mode}) {
+  for (const Region& r : kViewerWritable)
     map.allow(r.address, r.size);
-  }
-  for (const Region& field : {search_field, line_number_field, file_name_field}) {
-    map.allow(static_cast<Address>(field.address + 1), field.size - 2u);  // the content bytes
-  }
-  map.allow(static_cast<Address>(status_template.address + kRowDigitsFirst), kRowDigitCount);
-  map.allow(static_cast<Address>(status_template.address + kColDigitsFirst), kColDigitCount);
 
   const std::uint32_t image_end = segment.line_table() + 2u * segment.line_entry_count();
   if (image_end < image_map::kStackTop) {

@@ -29,10 +29,8 @@ class WriteMap {
  public:
   /// Nothing writable.
   WriteMap() = default;
-  /// The viewer's variables (the DocumentHeader's top_line, column_offset and draw_row,
-  /// current_attribute, search_length, the content bytes of the three input fields, the Row
-  /// and Col digits of status_template, insert_mode) and the stack, from the end of the image
-  /// in this segment up to, not including, kStackTop.
+  /// The viewer's variables (image_map::kViewerWritable) and the stack, from the end of the
+  /// image in this segment up to, not including, kStackTop.
   static WriteMap for_viewer(const ProgramSegment& segment);
 
   void allow(Address first, std::uint32_t size);

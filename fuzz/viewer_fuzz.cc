@@ -3,6 +3,7 @@
 // a text imported as code page 437 (so that every byte is a character). What the loader takes
 // must pass check, and the viewer must run on it without touching any byte of its memory but
 // the variables it owns, and print exactly the stored text on every T to the printer.
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <span>
@@ -13,6 +14,7 @@
 #include "dos/code_region.h"
 #include "fuzz/fuzz_keys.h"
 #include "image/document_image.h"
+#include "image/image_map.h"
 #include "image/packaged_file.h"
 #include "image/program_segment.h"
 #include "image/text_import.h"
@@ -24,19 +26,10 @@ namespace {
 constexpr std::array<std::uint8_t, kTitleRowSize> kNoTitle{};
 constexpr std::string_view kPrinter = "LPT1";
 
-// The bytes of the program segment that the viewer may change while it runs: the input fields,
-// the attribute, the status row's digits, the kept search length, insert_mode, and the three
-// DocumentHeader words of the view.
+// Whether the viewer may change the byte at a while it runs.
 bool writable(Address a) {
-  using namespace image_map;
-  const auto in = [a](const Region& r) { return a >= r.address && a < r.end(); };
-  const auto status_digit = [a](std::uint16_t first, std::uint16_t count) {
-    return a >= status_template.address + first && a < status_template.address + first + count;
-  };
-  return in(file_name_field) || in(search_field) || in(line_number_field) ||
-         in(current_attribute) || in(search_length) || in(insert_mode) || in(top_line) ||
-         in(column_offset) || in(draw_row) || status_digit(kRowDigitsFirst, kRowDigitCount) ||
-         status_digit(kColDigitsFirst, kColDigitCount);
+  return std::ranges::any_of(image_map::kViewerWritable,
+                             [a](const image_map::Region& r) { return r.contains(a); });
 }
 
 std::vector<std::uint8_t> document_image(std::span<const std::uint8_t> document) {

@@ -24,6 +24,7 @@ struct Region {
   std::uint16_t size;
 
   constexpr Address end() const { return static_cast<Address>(address + size); }
+  constexpr bool contains(Address a) const { return a >= address && a < end(); }
   constexpr std::uint16_t image_offset() const;
 };
 
@@ -109,6 +110,32 @@ inline constexpr std::uint16_t kColDigitCount = 3;
 inline constexpr std::uint8_t kSearchFieldMax = 63;
 inline constexpr std::uint8_t kLineNumberFieldMax = 4;
 inline constexpr std::uint8_t kFileNameFieldMax = 64;
+
+/// The content bytes of an input field: all of it but its max byte and its terminator.
+constexpr Region content_of(const Region& field) {
+  return {field.name, static_cast<Address>(field.address + 1),
+          static_cast<std::uint16_t>(field.size - 2)};
+}
+
+/// The bytes of the program segment that the viewer may change while it runs; every other byte
+/// of the image stays as loaded. They are its variables: the view's three DocumentHeader words,
+/// the attribute, the kept search length, insert_mode, the content bytes of the three input
+/// fields (never their max byte or terminator), and the Row and Col digits of status_template.
+inline constexpr Region kViewerWritable[] = {
+    top_line,
+    column_offset,
+    draw_row,
+    current_attribute,
+    search_length,
+    insert_mode,
+    content_of(search_field),
+    content_of(line_number_field),
+    content_of(file_name_field),
+    {"status_row_digits", static_cast<Address>(status_template.address + kRowDigitsFirst),
+     kRowDigitCount},
+    {"status_col_digits", static_cast<Address>(status_template.address + kColDigitsFirst),
+     kColDigitCount},
+};
 
 static_assert(banner.address == entry_pair.address + 4,
               "the banner opens on the entry pair's last byte");
