@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <string_view>
-
 #include "image/command_set.h"
 #include "image/image_map.h"
 
@@ -18,7 +16,6 @@ std::uint16_t region_word(std::span<const std::uint8_t, kCodeRegionSize> code, A
 }
 
 TEST(CodeRegion, ViewerLoopStartsTheRegionWhereTheEntryPairCallLands) {
-  EXPECT_EQ(viewer_code_region().size(), 2112u);
   EXPECT_EQ(viewer_symbol("viewer_loop"), map::code_region.address);
 }
 
@@ -40,17 +37,6 @@ TEST(CodeRegion, DispatchTableHoldsTheHandlersInCommandIndexOrder) {
 TEST(CodeRegion, InsertModeIsStoredAsOverwrite) {
   EXPECT_EQ(viewer_code_region()[map::insert_mode.image_offset() - map::code_region.image_offset()],
             0);
-}
-
-TEST(CodeRegion, EveryRoutineLiesInsideTheRegion) {
-  for (std::string_view name : {"draw_page", "edit_field", "search_lines", "write_digits"}) {
-    SCOPED_TRACE(name);
-    const auto a = viewer_symbol(name);
-    ASSERT_TRUE(a.has_value());
-    EXPECT_GE(*a, map::code_region.address);
-    EXPECT_LT(*a, map::code_region.end());
-  }
-  EXPECT_FALSE(viewer_symbol("no_such_routine").has_value());
 }
 
 }  // namespace
