@@ -500,6 +500,25 @@ describe('the reader page', {timeout: 60000}, () => {
     }
   });
 
+  test('lists a file that the browser fails to read, with the browser\'s reason', async () => {
+    const page = await open(reader);
+    try {
+      // As when the file is removed or its permissions change between the choice and the read.
+      await page.evaluate(() => {
+        Blob.prototype.arrayBuffer = () =>
+          Promise.reject(new DOMException('The file could not be read.', 'NotReadableError'));
+      });
+      await (await page.$('#file')).uploadFile(marks);
+      await settled(page);
+      assert.deepEqual(await state(page), {
+        listed: [], refused: ['marks.txt: not shown: The file could not be read.'],
+        message: 'Nothing here can be shown: 1 file not shown, listed above.',
+      });
+    } finally {
+      await page.close();
+    }
+  });
+
   test('reads the documents and texts of a zip archive and names what else it holds', async () => {
     const archive = join(work, 'archive.zip');
     writeFileSync(archive, zipOf({'docs/marks.EXE': readFileSync(marksExe), 'docs/marks.txt': readFileSync(marks),
