@@ -8,6 +8,8 @@
 #include <cctype>
 #include <string_view>
 
+#include "image/cp437.h"
+
 namespace selfview::reading {
 namespace {
 
@@ -62,6 +64,34 @@ class Magic {
   magic_t cookie_;
 };
 
+// The control bytes that libmagic's own test of text takes as text: BEL, BS, TAB, LF, VT, FF,
+// CR and ESC.
+constexpr bool text_control(std::uint8_t b) {
+  return (b >= 0x07 && b <= 0x0D) || b == 0x1B;
+}
+
+// Whether the bytes are plainly a text: valid UTF-8 whose only control bytes are those above
+// (and no DEL). libmagic calls such bytes text too, but only after it has compiled its whole
+// database of file kinds, some fifty million instructions; so the everyday text is not asked
+// about.
+bool plainly_text(std::span<const std::uint8_t> bytes) {
+  constexpr std::uint8_t kFirstPrintable = 0x20;
+  constexpr std::uint8_t kDelete = 0x7F;
+  constexpr std::uint8_t kFirstNonAscii = 0x80;
+  for (std::size_t i = 0; i < bytes.size();) {
+    const std::uint8_t b = bytes[i];
+    if (b < kFirstNonAscii) {
+      if ((b < kFirstPrintable && !text_control(b)) || b == kDelete) return false;
+      ++i;
+      continue;
+    }
+    const cp437::Utf8Char c = cp437::decode_utf8(bytes.subspan(i));
+    if (c.status != cp437::Utf8Status::ok) return false;
+    i += c.length;
+  }
+  return true;
+}
+
 // "an" before a word that is said starting with a vowel: one that starts with a vowel, or a
 // word in capitals whose first letter's name does ("an ELF", "an MS-DOS", "an SQLite").
 std::string with_article(const std::string& kind) {
@@ -84,7 +114,7 @@ std::string description(std::span<const std::uint8_t> bytes) {
 }
 
 std::optional<std::string> not_a_text(std::span<const std::uint8_t> bytes, bool any_byte) {
-  if (bytes.empty()) return std::nullopt;
+  if (bytes.empty() || plainly_text(bytes)) return std::nullopt;
   const std::string mime = Magic(MAGIC_MIME_TYPE | MAGIC_MIME_ENCODING).ask(bytes);
   // "TYPE; charset=ENCODING"
   const auto charset = mime.find("charset=");
