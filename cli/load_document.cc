@@ -105,7 +105,7 @@ LoadedDocument load_document(const std::string& path, std::istream& in,
   if (!options.force_text && !art) {
     const bool any_byte = options.import.encoding == TextEncoding::cp437 || options.from;
     if (const auto kind = reading::not_a_text(content.file.bytes, any_byte)) {
-      return refused_text(name + ": error: this is not a text but " + *kind);
+      return refused(name + ": error: this is not a text but " + *kind);
     }
   }
   // Art is code page 437 bytes that its own reading draws; a text is decoded first.
