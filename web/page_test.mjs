@@ -160,6 +160,18 @@ async function downloaded(name) {
   throw new Error(`${name} was not downloaded`);
 }
 
+// Gives the files to the picker SELECTOR and waits until the page has read them: its change
+// event comes when the browser has gathered the files (a folder's later than a file's), so
+// the page is asked to settle only once it has begun reading.
+const upload = async (page, selector, paths, ms = 5000) => {
+  await page.$eval(selector, (input) => {
+    window.changeTaken = new Promise((resolve) => input.addEventListener('change', resolve, {once: true}));
+  });
+  await (await page.$(selector)).uploadFile(...paths);
+  await page.evaluate(() => window.changeTaken);
+  await settled(page, ms);
+};
+
 describe('T in the page', {timeout: 60000}, () => {
   test('a file name downloads the stored text byte for byte, the page staying as view leaves it', async () => {
     const keys = 'T c o p y . t x t Enter';
@@ -437,8 +449,7 @@ describe('the reader page', {timeout: 60000}, () => {
       const packedText = join(work, 'gzipped', 'marks.txt.gz');
       mkdirSync(join(work, 'gzipped'), {recursive: true});
       writeFileSync(packedText, gzipSync(readFileSync(marks)));
-      await (await page.$('#file')).uploadFile(welcomeExe, marks, marksExe, packedText);
-      await settled(page);
+      await upload(page, '#file', [welcomeExe, marks, marksExe, packedText]);
       assert.deepEqual(await state(page), {
         listed: ['marks.EXE', 'marks.txt', 'marks.txt.gz', 'welcome.EXE'], refused: [],
         message: 'Document 1 of 4: Marks <& "quotes">',
@@ -465,8 +476,7 @@ describe('the reader page', {timeout: 60000}, () => {
                                        Buffer.from('e\u0301t\u00e9 \u2501\u25b6\n', 'utf16le')]));
     const page = await open(reader);
     try {
-      await (await page.$('#file')).uploadFile(gz, wide);
-      await settled(page);
+      await upload(page, '#file', [gz, wide]);
       assert.deepEqual(await state(page), {listed: ['a.txt.gz', 'b.txt'], refused: [],
                                            message: 'Document 1 of 2: a.txt'});
       assert.equal(await shownScreen(page), cells(gz));
@@ -486,8 +496,7 @@ describe('the reader page', {timeout: 60000}, () => {
     writeFileSync(join(folder, 'picture.png'), png);
     const page = await open(reader);
     try {
-      await (await page.$('#folder')).uploadFile(folder);
-      await settled(page);
+      await upload(page, '#folder', [folder]);
       assert.deepEqual(await state(page), {
         listed: ['folder/a.EXE', 'folder/b.txt', 'folder/inner/c.txt'],
         refused: ['folder/picture.png: not shown: not a packaged document or a text: a PNG image'],
@@ -526,8 +535,7 @@ describe('the reader page', {timeout: 60000}, () => {
                                  new Set(['docs/marks.EXE'])));
     const page = await open(reader);
     try {
-      await (await page.$('#file')).uploadFile(archive);
-      await settled(page);
+      await upload(page, '#file', [archive]);
       assert.deepEqual(await state(page), {
         listed: ['archive.zip/docs/marks.EXE', 'archive.zip/docs/marks.txt'],
         refused: ['archive.zip/docs/photo.png: not shown: not a packaged document or a text: a PNG image'],
@@ -549,8 +557,7 @@ describe('the reader page', {timeout: 60000}, () => {
     for (const name of names) writeFileSync(join(many, name), text);
     const page = await open(reader);
     try {
-      await (await page.$('#file')).uploadFile(...names.map((name) => join(many, name)));
-      await settled(page, 30000);
+      await upload(page, '#file', names.map((name) => join(many, name)), 30000);
       const {listed, refused} = await state(page);
       assert.equal(listed.length, 4 * listed.filter((name) => name === '1.txt').length);
       assert.deepEqual([...new Set(listed)], ['1.txt', '2.txt', '3.txt', '4.txt']);
@@ -578,8 +585,7 @@ describe('the reader page', {timeout: 60000}, () => {
     for (const [name, bytes] of Object.entries(files)) writeFileSync(join(odd, name), bytes);
     const page = await open(reader);
     try {
-      await (await page.$('#file')).uploadFile(...Object.keys(files).map((name) => join(odd, name)));
-      await settled(page, 20000);
+      await upload(page, '#file', Object.keys(files).map((name) => join(odd, name)), 20000);
       const {refused, message, listed} = await state(page);
       assert.deepEqual(refused, [
         'binary.dat: not shown: not a packaged document or a text: a binary file (it holds NUL bytes)',
@@ -596,8 +602,7 @@ describe('the reader page', {timeout: 60000}, () => {
           '(selfview view can)',
       ]);
       assert.deepEqual([listed, message], [[], 'Nothing here can be shown: 9 files not shown, listed above.']);
-      await (await page.$('#file')).uploadFile(marksExe);
-      await settled(page);
+      await upload(page, '#file', [marksExe]);
       assert.equal(await screenAfter(page, 'PgDn'), cells(marksExe, 'PgDn'));
       assert.deepEqual(page.errors, []);
     } finally {
@@ -616,9 +621,7 @@ describe('the reader page', {timeout: 60000}, () => {
     writeFileSync(prefilled, bytes);
     const page = await open(reader);
     try {
-      const input = await page.$('#file');
-      await input.uploadFile(prefilled);
-      await settled(page);
+      await upload(page, '#file', [prefilled]);
       assert.equal(await page.evaluate(() => document.getElementById('message').textContent),
                    'This document came with text already typed into its prompts (at T, a file ' +
                    'name that Enter would write the text to); it is shown with them empty.');
@@ -784,8 +787,7 @@ describe('the page for every reader', {timeout: 120000}, () => {
     run(['pack', threePages, '-o', exe]);
     const page = await open(reader);
     try {
-      await (await page.$('#file')).uploadFile(exe);
-      await settled(page);
+      await upload(page, '#file', [exe]);
       await page.evaluate(() => window.dispatchEvent(new Event('beforeprint')));
       await page.emulateMediaType('print');
       assert.equal(await page.evaluate(() => document.body.innerText.trimEnd()), threePagesShown.join('\n'));
