@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <limits>
 
 namespace selfview::sauce {
 namespace {
@@ -109,7 +110,9 @@ std::array<std::uint8_t, kDateSize> date_of(std::int64_t unix_seconds) {
   using namespace std::chrono;
   const std::chrono::sys_seconds moment{seconds(unix_seconds)};
   const year_month_day day{floor<days>(moment)};
-  char text[kDateSize + 2];  // room for what snprintf may write past a year of four digits
+  // Room for any value of the three numbers, which the compiler cannot bound; those of a real
+  // date take kDateSize.
+  char text[3 * std::numeric_limits<unsigned>::digits10 + 4];
   // The field holds four digits of the year.
   const int year = std::clamp(static_cast<int>(day.year()), 0, 9999);
   std::snprintf(text, sizeof text, "%04d%02u%02u", year, static_cast<unsigned>(day.month()),

@@ -404,12 +404,8 @@ TEST_F(ViewInTmux, RestoresTheTerminalOnEveryWayOut) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    // Under the address sanitizer, the faults are left to the program (they are its to report).
-    start(
-        "ulimit -c 0; export ASAN_OPTIONS=handle_segv=0:handle_abort=0; echo before; "
-        "stty -g > stty-before; " +
-        signalled_view(view_command()) +
-        "; stty -g | cmp -s - stty-before && echo terminal settings kept");
+    start("ulimit -c 0; echo before; stty -g > stty-before; " + signalled_view(view_command()) +
+          "; stty -g | cmp -s - stty-before && echo terminal settings kept");
     expect_screen_of("");
     if (c.signal) {
       run(std::string("kill -") + c.signal + " $(cat " + quoted((dir_ / "pid").string()) + ")");

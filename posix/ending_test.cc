@@ -40,10 +40,6 @@ TEST(Ending, EveryEndingSignalRunsTheUndoStepsAndThenEndsTheProgramByItself) {
        {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGPIPE, SIGXFSZ, SIGVTALRM,
         SIGPROF, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) {
     SCOPED_TRACE(strsignal(signal_number));
-#ifdef __SANITIZE_ADDRESS__
-    // The address sanitizer handles these faults itself, to report them, and is left to it.
-    if (signal_number == SIGSEGV || signal_number == SIGBUS || signal_number == SIGFPE) continue;
-#endif
     ::close(::open(marker.c_str(), O_WRONLY | O_CREAT, 0600));
     const int status = in_child([&] {
       // No core file for the crashes: the test wants only the ending.
