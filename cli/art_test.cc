@@ -12,6 +12,7 @@
 
 #include "art/sauce.h"
 #include "cli/check.h"
+#include "cli/command_run.h"
 #include "cli/pack.h"
 #include "cli/unpack.h"
 #include "cli/view.h"
@@ -35,20 +36,10 @@ std::string read_file(const fs::path& path) {
   return {std::istreambuf_iterator<char>(f), {}};
 }
 
-struct Ran {
-  int code;
-  std::string out;
-  std::string err;
-};
+using Ran = CommandRun;
 
 Ran run(CommandMain command, std::vector<std::string> args) {
-  std::istringstream in;
-  std::ostringstream out;
-  std::ostringstream err;
-  Streams io{in, out, err};
-  const std::vector<std::string_view> views(args.begin(), args.end());
-  const int code = command(views, io);
-  return {code, out.str(), err.str()};
+  return run_command(command, std::move(args));
 }
 
 // Messages name a fixture by its path; the expected files by its name alone.

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "cli/command.h"
+#include "cli/command_run.h"
 #include "dos/code_region.h"
 #include "image/document_image.h"
 #include "image/packaged_file.h"
@@ -45,17 +46,9 @@ class CliTest : public ::testing::Test {
     return names;
   }
 
-  struct Run {
-    int code;
-    std::string out, err;
-  };
-  Run run(CommandMain command, std::vector<std::string> args, std::string in = "") const {
-    std::istringstream input(in);
-    std::ostringstream out, err;
-    Streams io{input, out, err};
-    const std::vector<std::string_view> views(args.begin(), args.end());
-    const int code = command(views, io);
-    return {code, out.str(), err.str()};
+  using Run = CommandRun;
+  static Run run(CommandMain command, std::vector<std::string> args, std::string in = "") {
+    return run_command(command, std::move(args), std::move(in));
   }
 
   const testing::TemporaryFolder dir_{"selfview-cli"};

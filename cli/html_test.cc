@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/command_run.h"
 #include "cli/pack.h"
 #include "cli/view.h"
 #include "image/image_map.h"
@@ -37,20 +38,9 @@ class HtmlCommand : public ::testing::Test {
 
   std::string path(const std::string& name) const { return (dir_.path() / name).string(); }
 
-  struct Run {
-    int code;
-    std::string out;
-    std::string err;
-  };
-  template <typename Command>
-  static Run run(Command command, std::vector<std::string> args) {
-    std::istringstream in;
-    std::ostringstream out;
-    std::ostringstream err;
-    Streams io{in, out, err};
-    const std::vector<std::string_view> views(args.begin(), args.end());
-    const int code = command(views, io);
-    return {code, out.str(), err.str()};
+  using Run = CommandRun;
+  static Run run(CommandMain command, std::vector<std::string> args) {
+    return run_command(command, std::move(args));
   }
 
   const testing::TemporaryFolder dir_{"selfview-html"};

@@ -13,6 +13,7 @@
 
 #include "cli/check.h"
 #include "cli/command.h"
+#include "cli/command_run.h"
 #include "cli/html.h"
 #include "cli/pack.h"
 #include "cli/unpack.h"
@@ -57,17 +58,9 @@ class Texts : public ::testing::Test {
     return {std::istreambuf_iterator<char>(f), {}};
   }
 
-  struct Run {
-    int code;
-    std::string out, err;
-  };
-  Run run(CommandMain command, std::vector<std::string> args, bool terminal = false) const {
-    std::istringstream in;
-    std::ostringstream out, err;
-    Streams io{in, out, err, terminal};
-    const std::vector<std::string_view> views(args.begin(), args.end());
-    const int code = command(views, io);
-    return {code, out.str(), err.str()};
+  using Run = CommandRun;
+  static Run run(CommandMain command, std::vector<std::string> args, bool terminal = false) {
+    return run_command(command, std::move(args), "", terminal);
   }
 
   // The first screen of a short text: its title centred, its lines, the status row.

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/command_run.h"
 #include "cli/pack.h"
 #include "picture/screen_png.h"
 #include "posix/temporary_folder.h"
@@ -32,20 +33,8 @@ class ViewCommand : public ::testing::Test {
 
   std::string path(const std::string& name) const { return (dir_ / name).string(); }
 
-  struct Run {
-    int code;
-    std::string out;
-    std::string err;
-  };
-  Run view(std::vector<std::string> args) const {
-    std::istringstream in;
-    std::ostringstream out;
-    std::ostringstream err;
-    Streams io{in, out, err};
-    const std::vector<std::string_view> views(args.begin(), args.end());
-    const int code = run_view(views, io);
-    return {code, out.str(), err.str()};
-  }
+  using Run = CommandRun;
+  static Run view(std::vector<std::string> args) { return run_command(run_view, std::move(args)); }
 
   // The screen of small.txt as it is first drawn, with the given status row.
   static std::string first_screen(const std::string& status_row) {
