@@ -247,20 +247,6 @@ ImportError not_utf8(const std::vector<std::uint8_t>& bytes) {
   return error;
 }
 
-// Whether the bytes are all valid UTF-8.
-bool valid_utf8(std::span<const std::uint8_t> bytes) {
-  for (std::size_t i = 0; i < bytes.size();) {
-    if (bytes[i] < 0x80) {
-      ++i;
-      continue;
-    }
-    const cp437::Utf8Char c = cp437::decode_utf8(bytes.subspan(i));
-    if (c.status != cp437::Utf8Status::ok) return false;
-    i += c.length;
-  }
-  return true;
-}
-
 // Brings valid UTF-8 to normalisation form C, a line at a time (a line of ASCII, most of a text,
 // is in form C already and is copied as it is), so that no more than a line is ever held in
 // utf8proc's wide form.
@@ -292,6 +278,19 @@ std::vector<std::uint8_t> normalised(std::vector<std::uint8_t> utf8) {
 }
 
 }  // namespace
+
+bool valid_utf8(std::span<const std::uint8_t> bytes) {
+  for (std::size_t i = 0; i < bytes.size();) {
+    if (bytes[i] < 0x80) {
+      ++i;
+      continue;
+    }
+    const cp437::Utf8Char c = cp437::decode_utf8(bytes.subspan(i));
+    if (c.status != cp437::Utf8Status::ok) return false;
+    i += c.length;
+  }
+  return true;
+}
 
 std::string guess_encoding(const std::vector<std::uint8_t>& bytes) {
   const std::unique_ptr<std::remove_pointer_t<uchardet_t>, decltype(&uchardet_delete)> detector(

@@ -4,12 +4,17 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "image/text_import.h"
 
 namespace selfview::reading {
+
+/// Whether the bytes are all valid UTF-8 (shortest forms, no surrogates, nothing above
+/// U+10FFFF).
+bool valid_utf8(std::span<const std::uint8_t> bytes);
 
 struct DecodeOptions {
   /// The encoding named with --from: any that iconv knows, or "utf-8,OTHER": UTF-8 where the

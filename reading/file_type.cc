@@ -8,7 +8,7 @@
 #include <cctype>
 #include <string_view>
 
-#include "image/cp437.h"
+#include "reading/encoding.h"
 
 namespace selfview::reading {
 namespace {
@@ -77,19 +77,10 @@ constexpr bool text_control(std::uint8_t b) {
 bool plainly_text(std::span<const std::uint8_t> bytes) {
   constexpr std::uint8_t kFirstPrintable = 0x20;
   constexpr std::uint8_t kDelete = 0x7F;
-  constexpr std::uint8_t kFirstNonAscii = 0x80;
-  for (std::size_t i = 0; i < bytes.size();) {
-    const std::uint8_t b = bytes[i];
-    if (b < kFirstNonAscii) {
-      if ((b < kFirstPrintable && !text_control(b)) || b == kDelete) return false;
-      ++i;
-      continue;
-    }
-    const cp437::Utf8Char c = cp437::decode_utf8(bytes.subspan(i));
-    if (c.status != cp437::Utf8Status::ok) return false;
-    i += c.length;
-  }
-  return true;
+  const bool odd_controls = std::any_of(bytes.begin(), bytes.end(), [](std::uint8_t b) {
+    return (b < kFirstPrintable && !text_control(b)) || b == kDelete;
+  });
+  return !odd_controls && valid_utf8(bytes);
 }
 
 // "an" before a word that is said starting with a vowel: one that starts with a vowel, or a
