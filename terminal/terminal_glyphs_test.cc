@@ -4,6 +4,7 @@
 
 #include <clocale>
 #include <cstdlib>
+#include <span>
 #include <string>
 
 #include "image/cp437.h"
@@ -37,6 +38,19 @@ struct GlyphCase {
   Glyph without;
 };
 
+// Each case's glyph in the tables of the locale set now, with line drawing and without.
+void expect_glyphs(std::span<const GlyphCase> cases) {
+  const auto with = glyph_table(kAcsc, true);
+  const auto without = glyph_table(kAcsc, false);
+  for (const GlyphCase& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.byte));
+    EXPECT_EQ(with[c.byte].bytes, c.with_line_drawing.bytes);
+    EXPECT_EQ(with[c.byte].line_drawing, c.with_line_drawing.line_drawing);
+    EXPECT_EQ(without[c.byte].bytes, c.without.bytes);
+    EXPECT_EQ(without[c.byte].line_drawing, c.without.line_drawing);
+  }
+}
+
 TEST(GlyphTable, OutsideUtf8FallsBackToLineDrawingThenAscii) {
   const CtypeLocale locale("C");
   ASSERT_TRUE(locale.ok());
@@ -52,15 +66,7 @@ TEST(GlyphTable, OutsideUtf8FallsBackToLineDrawingThenAscii) {
       {0x18, {"^", false}, {"^", false}},  // an arrow this terminal has no character for
       {0xE1, {"?", false}, {"?", false}},  // no stand-in at all
   };
-  const auto with = glyph_table(kAcsc, true);
-  const auto without = glyph_table(kAcsc, false);
-  for (const GlyphCase& c : cases) {
-    SCOPED_TRACE(static_cast<int>(c.byte));
-    EXPECT_EQ(with[c.byte].bytes, c.with_line_drawing.bytes);
-    EXPECT_EQ(with[c.byte].line_drawing, c.with_line_drawing.line_drawing);
-    EXPECT_EQ(without[c.byte].bytes, c.without.bytes);
-    EXPECT_EQ(without[c.byte].line_drawing, c.without.line_drawing);
-  }
+  expect_glyphs(cases);
 }
 
 TEST(GlyphTable, InUtf8EveryByteIsItsGlyph) {
@@ -96,15 +102,8 @@ TEST(GlyphTable, InAnEightBitLocaleNoGlyphIsSentAsAControlByte) {
       {0xF5, {"?", false}, {"?", false}},        // bottom half integral, 0x9B: CSI
       {0xCD, {"\xA0", false}, {"\xA0", false}},  // double horizontal: 0xA0 is no control
   };
-  const auto with = glyph_table(kAcsc, true);
+  expect_glyphs(cases);
   const auto without = glyph_table(kAcsc, false);
-  for (const GlyphCase& c : cases) {
-    SCOPED_TRACE(static_cast<int>(c.byte));
-    EXPECT_EQ(with[c.byte].bytes, c.with_line_drawing.bytes);
-    EXPECT_EQ(with[c.byte].line_drawing, c.with_line_drawing.line_drawing);
-    EXPECT_EQ(without[c.byte].bytes, c.without.bytes);
-    EXPECT_EQ(without[c.byte].line_drawing, c.without.line_drawing);
-  }
   for (int b = 0; b < 256; ++b) {
     SCOPED_TRACE(b);
     const std::string& sent = without[static_cast<std::size_t>(b)].bytes;
