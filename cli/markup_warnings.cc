@@ -74,10 +74,15 @@ LineMarkup read_line_markup(std::span<const std::uint8_t> line, std::size_t line
       while (i + row < line.size() && line[i + row] == kTilde)
         ++row;
       if (row >= kTildeRow) {
+        // An odd run's last tilde is read on its own: where it opens no markup it shows too,
+        // and this warning tells of it; where it opens markup, that markup is read as such.
+        const bool last_shows =
+            row % 2 == 1 && classify_markup(line, i + row - 1).kind == MarkupKind::stray_tilde;
         warn(i, MarkupTrouble::looks_unintended,
-             "these " + std::to_string(row) + " tildes show as " + std::to_string(row / 2) +
-                 " (two tildes make one); " + std::string(kLiteralHint));
-        i += row / 2 * 2;
+             "these " + std::to_string(row) + " tildes show as " +
+                 std::to_string(row / 2 + (last_shows ? 1 : 0)) + " (two tildes make one); " +
+                 std::string(kLiteralHint));
+        i += last_shows ? row : row / 2 * 2;
         last_shown = kTilde;
         continue;
       }

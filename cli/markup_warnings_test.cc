@@ -33,7 +33,8 @@ TEST(MarkupWarnings, PlacesEachWarningAndSaysWhetherTheMarkupLooksUnintended) {
   const auto image = image_of(
       "~1fTitle~07 and Chapter~#1\r\n"
       "version 1~deb12u1 and x~#2y\r\n"
-      "~~~~~~ ~11 ~ ~#z\r\n");
+      "~~~~~~ ~11 ~ ~#z\r\n"
+      "~~~~~ ~~~~~#1 ~~~~~1\r\n");
   const std::string hint = "; write ~~ for a tilde that shows, or pack the text with --literal";
   EXPECT_EQ(listed(markup_warnings(image, false)),
             (std::vector<std::string>{
@@ -50,9 +51,27 @@ TEST(MarkupWarnings, PlacesEachWarningAndSaysWhetherTheMarkupLooksUnintended) {
                 "3:12 wrong: this tilde opens no markup and shows; write ~~ for a tilde",
                 "3:14 wrong: this bookmark marker is named \"z\", which no key reaches: F1 to F9 "
                 "find the markers named 1 to 9, F10 the one named 0",
+                // An odd run's last tilde shows, opens a bookmark marker, or loses its digit.
+                "4:1 unintended: these 5 tildes show as 3 (two tildes make one)" + hint,
+                "4:7 unintended: these 5 tildes show as 2 (two tildes make one)" + hint,
+                "4:15 unintended: these 5 tildes show as 2 (two tildes make one)" + hint,
+                "4:19 wrong: this tilde and the one hexadecimal digit after it make no colour "
+                "code, which needs two: the tilde vanishes and the digit shows; write ~~ for a "
+                "tilde",
             }));
   // With --literal every tilde was meant to show: only markup that goes wrong is left.
-  EXPECT_EQ(listed(markup_warnings(image, true)).size(), 3u);
+  EXPECT_EQ(listed(markup_warnings(image, true)),
+            (std::vector<std::string>{
+                "3:8 wrong: colour code ~11 gives the text the colour of its background, so it "
+                "cannot be seen",
+                "3:12 wrong: this tilde opens no markup and shows; write ~~ for a tilde",
+                "3:14 wrong: this bookmark marker is named \"z\", which no key reaches: F1 to F9 "
+                "find the markers named 1 to 9, F10 the one named 0",
+                "4:5 wrong: this tilde opens no markup and shows; write ~~ for a tilde",
+                "4:19 wrong: this tilde and the one hexadecimal digit after it make no colour "
+                "code, which needs two: the tilde vanishes and the digit shows; write ~~ for a "
+                "tilde",
+            }));
 }
 
 TEST(MarkupWarnings, ListsTheMarkersNamedByAKeyDigit) {
