@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 
@@ -129,15 +130,18 @@ int run_html(std::span<const std::string_view> args, Streams& io) {
     if (inputs.size() > 1) return usage_error(io, "html", "a page of several files needs -o PAGE");
     if (inputs[0] == "-") return usage_error(io, "html", "standard input needs -o PAGE");
   }
-  const std::string output = output_option ? std::string(*output_option)
-                                           : with_extension(std::string(inputs[0]), kPageExtension);
-  for (const std::string_view input : inputs) {
-    if (same_file(std::string(input), output)) {
-      io.err << shown_name(output, kStdoutName)
-             << ": error: this is a document of the page; choose another page name with -o\n";
-      return kExitError;
+  // A page written over one of its documents would lose it.
+  const auto writes_over_a_document = [&](const std::string& output) {
+    for (const std::string_view input : inputs) {
+      if (same_file(std::string(input), output)) {
+        io.err << shown_name(output, kStdoutName)
+               << ": error: this is a document of the page; choose another page name with -o\n";
+        return true;
+      }
     }
-  }
+    return false;
+  };
+  if (output_option && writes_over_a_document(std::string(*output_option))) return kExitError;
   const auto page = web::page_template();
   if (!page) {
     io.err << "selfview html: this selfview was built without its web page: " << web::page_missing()
@@ -146,15 +150,23 @@ int run_html(std::span<const std::string_view> args, Streams& io) {
   }
   std::string written;
   std::string report;
+  std::optional<Series> series;
   if (reader) {
     written = page_with(*page, kReaderTitle, "", "");
   } else {
-    const auto series =
-        load_series(inputs, arguments, text_options, io.in, io.err, {&report, false});
+    series = load_series(inputs, arguments, text_options, io.in, io.err, {&report, false});
     if (!series) return kExitError;
     written =
         page_with(*page, title_of(series->front().image), series_json(*series), text_html(*series));
   }
+  // Without -o the page is named after its one text, less the suffix of the text's compression
+  // ("NEWS.gz" gives "NEWS.html"), as pack names its output.
+  const std::string output =
+      output_option
+          ? std::string(*output_option)
+          : with_extension(content_name(std::string(inputs[0]), series->front().compression),
+                           kPageExtension);
+  if (!output_option && writes_over_a_document(output)) return kExitError;
   const std::span bytes(reinterpret_cast<const std::uint8_t*>(written.data()), written.size());
   if (!write_output_or_report(output, bytes, io.out, io.err)) return kExitError;
   io.err << report;

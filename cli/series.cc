@@ -84,7 +84,8 @@ std::optional<Series> load_series(std::span<const std::string_view> paths,
     for (std::size_t k = 0; k < n; ++k) {
       std::string shown =
           n == 1 ? name : name + " (" + std::to_string(k + 1) + " of " + std::to_string(n) + ")";
-      series.push_back({path, std::move(shown), std::move(document.images[k])});
+      series.push_back(
+          {path, std::move(shown), std::move(document.images[k]), document.compression});
     }
   }
   if (failed) return std::nullopt;

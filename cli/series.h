@@ -15,6 +15,7 @@
 #include "cli/command.h"
 #include "cli/pack.h"
 #include "console/console.h"
+#include "reading/compression.h"
 
 namespace selfview::cli {
 
@@ -26,6 +27,8 @@ struct SeriesDocument {
   std::string name;
   /// The document image, to be loaded at 0x100 of a ProgramSegment.
   std::vector<std::uint8_t> image;
+  /// How the file was compressed, whose suffix a name made from the file's leaves out.
+  reading::Compression compression = reading::Compression::none;
 };
 
 using Series = std::vector<SeriesDocument>;

@@ -19,6 +19,7 @@
 #include "cli/unpack.h"
 #include "cli/view.h"
 #include "posix/temporary_folder.h"
+#include "web/page_template.h"
 
 namespace selfview::cli {
 namespace {
@@ -257,6 +258,12 @@ TEST_F(Texts, APackedCompressedTextIsTheDocumentOfTheTextItHolds) {
   EXPECT_EQ(r.err, "");
   // The default output drops the ".gz" with the extension.
   EXPECT_EQ(read("hello.EXE"), read("plain.EXE"));
+
+  if (!web::page_template()) GTEST_SKIP() << web::page_missing();
+  // So does html's.
+  ASSERT_EQ(run(run_html, {path("hello.txt.gz"), "-o", path("named.html")}).code, kExitOk);
+  ASSERT_EQ(run(run_html, {path("hello.txt.gz")}).code, kExitOk);
+  EXPECT_TRUE(read("hello.html") == read("named.html"));
 }
 
 TEST_F(Texts, PackAndHtmlWarnOfMarkupAtMostTenTimes) {
