@@ -104,9 +104,9 @@ LoadedDocument load_document(const std::string& path, std::istream& in,
   };
   if (!options.force_text && !art) {
     const bool any_byte = options.import.encoding == TextEncoding::cp437 || options.from;
-    if (const auto kind = reading::not_a_text(content.file.bytes, any_byte)) {
-      return refused(name + ": error: this is not a text but " + *kind);
-    }
+    const reading::TextCheck check = reading::not_a_text(content.file.bytes, any_byte);
+    if (check.error) return refused(name + ": error: cannot tell what it is: " + *check.error);
+    if (check.kind) return refused(name + ": error: this is not a text but " + *check.kind);
   }
   // Art is code page 437 bytes that its own reading draws; a text is decoded first.
   reading::DecodedText text;
@@ -148,8 +148,11 @@ LoadedDocument load_packaged_document(const std::string& path, std::istream& in)
     case FileKind::text:
       break;
   }
-  if (const auto kind = reading::not_a_text(content.file.bytes, false)) {
-    return refused(name + ": error: this is neither a packaged document nor a text but " + *kind);
+  const reading::TextCheck check = reading::not_a_text(content.file.bytes, false);
+  if (check.error) return refused(name + ": error: cannot tell what it is: " + *check.error);
+  if (check.kind) {
+    return refused(name + ": error: this is neither a packaged document nor a text but " +
+                   *check.kind);
   }
   return refused(name +
                  ": error: not a packaged document but a text; selfview pack makes one of it");

@@ -349,6 +349,72 @@ TEST_F(Texts, UnpackWritesGlyphsToATerminalAndNoControlByteReachesIt) {
   EXPECT_EQ(seen.find('\x1b'), std::string::npos);
 }
 
+// The libraries that the program loaded while it showed the file (view FILE --dump), by the
+// stems of their sonames ("libz"), as the dynamic loader reports them (LD_DEBUG=files): those it
+// loads itself when a text needs one, not those the C library loads for iconv.
+std::vector<std::string> loaded_libraries(const std::string& file, const std::string& log) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::setenv("LD_DEBUG", "files", 1);
+    ::setenv("LD_DEBUG_OUTPUT", log.c_str(), 1);
+    const int null = ::open("/dev/null", O_WRONLY);
+    ::dup2(null, STDOUT_FILENO);
+    ::dup2(null, STDERR_FILENO);
+    ::execl(SELFVIEW_PROGRAM, SELFVIEW_PROGRAM, "view", file.c_str(), "--dump",
+            static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  // The loader writes to LOG.PID.
+  const std::string written = log + "." + std::to_string(child);
+  std::ifstream in(written);
+  const std::string by_program = std::string(" [0];  dynamically loaded by ") + SELFVIEW_PROGRAM;
+  std::vector<std::string> loaded;
+  for (std::string line; std::getline(in, line);) {
+    const auto name = line.find("file=");
+    if (name == std::string::npos || line.find(by_program) == std::string::npos) continue;
+    const auto stem = line.find(".so", name);
+    loaded.push_back(line.substr(name + 5, stem - name - 5));
+  }
+  ::unlink(written.c_str());
+  return loaded;
+}
+
+TEST_F(Texts, EachFileLoadsOnlyTheLibrariesItsReadingNeeds) {
+  write("notes.txt", "notes\n");
+  ASSERT_EQ(run(run_pack, {path("notes.txt"), "-o", path("NOTES.EXE")}).code, kExitOk);
+  std::string elf;
+  {
+    std::ifstream f("/bin/true", std::ios::binary);
+    elf.assign(std::istreambuf_iterator<char>(f), {});
+  }
+  struct Case {
+    const char* what;
+    std::string file, content;  // the file written, unless its content is empty
+    std::vector<std::string> loaded;
+  };
+  const Case cases[] = {
+      {"a packaged document", "NOTES.EXE", "", {}},
+      {"ASCII", "notes.txt", "", {}},
+      {"UTF-8 that composes with nothing",
+       "shapes.txt",
+       "caf\xc3\xa9 \xe2\x80\x94 \xe2\x95\x90 \xe2\x9c\x93 \xce\xa3\n",
+       {}},
+      {"gzip", "hello.txt.gz", kGzip, {"libz"}},
+      {"xz", "hello.txt.xz", kXz, {"liblzma"}},
+      {"bzip2", "hello.txt.bz2", kBzip2, {"libbz2"}},
+      {"a decomposed accent", "nfd.txt", "e\xcc\x81t\xc3\xa9\n", {"libutf8proc"}},
+      {"an ELF program", "true", elf, {"libmagic"}},
+      {"Latin-1", "latin1.txt", "caf\xe9\n", {"libmagic", "libuchardet"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (!c.content.empty()) write(c.file, c.content);
+    EXPECT_EQ(loaded_libraries(path(c.file), path("loader")), c.loaded);
+  }
+}
+
 TEST_F(Texts, SplitNamesEachPartOnceWithADistinctShortName) {
   std::string text;
   for (int i = 0; i < 30000; ++i)

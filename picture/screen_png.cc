@@ -2,10 +2,10 @@
 
 #if SELFVIEW_HAVE_ANSILOVE
 #include <ansilove.h>
-#include <dlfcn.h>
 #include <sys/mman.h>
 
 #include "image/attribute.h"
+#include "loading/shared_library.h"
 #endif
 
 namespace selfview {
@@ -16,31 +16,17 @@ namespace {
 // libansilove is loaded only when a picture is drawn: through libgd it brings some thirty
 // libraries of image formats, whose loading and start-up would otherwise cost every command more
 // than all of its own work.
-struct AnsiloveLibrary {
-  decltype(&ansilove_init) init = nullptr;
-  decltype(&ansilove_binary) binary = nullptr;
-  decltype(&ansilove_error) error = nullptr;
-  decltype(&ansilove_clean) clean = nullptr;
-  std::optional<std::string> missing;  // why it could not be loaded
-
-  AnsiloveLibrary() {
-    void* library = dlopen(SELFVIEW_ANSILOVE_SONAME, RTLD_NOW | RTLD_LOCAL);
-    if (library != nullptr) {
-      init = reinterpret_cast<decltype(init)>(dlsym(library, "ansilove_init"));
-      binary = reinterpret_cast<decltype(binary)>(dlsym(library, "ansilove_binary"));
-      error = reinterpret_cast<decltype(error)>(dlsym(library, "ansilove_error"));
-      clean = reinterpret_cast<decltype(clean)>(dlsym(library, "ansilove_clean"));
-    }
-    if (!init || !binary || !error || !clean) {
-      const char* why = dlerror();
-      missing = std::string("libansilove, which draws the pictures, could not be loaded (") +
-                (why ? why : SELFVIEW_ANSILOVE_SONAME) + "); install libansilove1";
-    }
-  }
+struct Libansilove {
+  SharedLibrary library{
+      {"libansilove", SELFVIEW_ANSILOVE_SONAME, SELFVIEW_ANSILOVE_PACKAGE, "draws the pictures"}};
+  decltype(&::ansilove_init) init = library.function("ansilove_init");
+  decltype(&::ansilove_binary) binary = library.function("ansilove_binary");
+  decltype(&::ansilove_error) error = library.function("ansilove_error");
+  decltype(&::ansilove_clean) clean = library.function("ansilove_clean");
 };
 
-const AnsiloveLibrary& ansilove() {
-  static const AnsiloveLibrary library;
+const Libansilove& ansilove() {
+  static const Libansilove library;
   return library;
 }
 
@@ -104,7 +90,7 @@ Picture screen_png(const BiosScreen& screen) {
 }
 
 std::optional<std::string> missing_png_support() {
-  return ansilove().missing;
+  return ansilove().library.missing();
 }
 
 #else

@@ -8,8 +8,35 @@
 #include <array>
 #include <span>
 
+#include "loading/shared_library.h"
+
 namespace selfview::reading {
 namespace {
+
+// The three libraries, each opened when the first text compressed with its tool is read.
+struct Zlib {
+  SharedLibrary library{{"zlib", SELFVIEW_ZLIB_SONAME, SELFVIEW_ZLIB_PACKAGE, "reads gzip files"}};
+  decltype(&::inflateInit2_) init = library.function("inflateInit2_");
+  decltype(&::inflate) inflate = library.function("inflate");
+  decltype(&::inflateReset) reset = library.function("inflateReset");
+  decltype(&::inflateEnd) end = library.function("inflateEnd");
+};
+
+struct Lzma {
+  SharedLibrary library{
+      {"liblzma", SELFVIEW_LIBLZMA_SONAME, SELFVIEW_LIBLZMA_PACKAGE, "reads xz files"}};
+  decltype(&::lzma_stream_decoder) decoder = library.function("lzma_stream_decoder");
+  decltype(&::lzma_code) code = library.function("lzma_code");
+  decltype(&::lzma_end) end = library.function("lzma_end");
+};
+
+struct Bzip2 {
+  SharedLibrary library{
+      {"libbz2", SELFVIEW_BZIP2_SONAME, SELFVIEW_BZIP2_PACKAGE, "reads bzip2 files"}};
+  decltype(&::BZ2_bzDecompressInit) init = library.function("BZ2_bzDecompressInit");
+  decltype(&::BZ2_bzDecompress) decompress = library.function("BZ2_bzDecompress");
+  decltype(&::BZ2_bzDecompressEnd) end = library.function("BZ2_bzDecompressEnd");
+};
 
 // gzip's magic number and its one compression method, deflate: the three bytes that every gzip
 // file starts with.
@@ -60,9 +87,14 @@ struct Sink {
 
 Decompressed gunzip(const std::vector<std::uint8_t>& file, std::size_t limit) {
   Decompressed result{{}, Compression::gzip, std::nullopt};
+  static const Zlib zlib;
+  if (zlib.library.missing()) {
+    result.error = zlib.library.missing();
+    return result;
+  }
   Sink sink{limit, {}, {}};
   z_stream z{};
-  if (inflateInit2(&z, kGzipWindowBits) != Z_OK) {
+  if (zlib.init(&z, kGzipWindowBits, ZLIB_VERSION, static_cast<int>(sizeof(z))) != Z_OK) {
     result.error = "zlib cannot start";
     return result;
   }
@@ -71,7 +103,7 @@ Decompressed gunzip(const std::vector<std::uint8_t>& file, std::size_t limit) {
   for (;;) {
     z.next_out = sink.chunk.data();
     z.avail_out = static_cast<uInt>(sink.chunk.size());
-    const int status = inflate(&z, Z_NO_FLUSH);
+    const int status = zlib.inflate(&z, Z_NO_FLUSH);
     if (!sink.take(sink.chunk.size() - z.avail_out)) {
       result.error = too_large(limit);
       break;
@@ -79,7 +111,7 @@ Decompressed gunzip(const std::vector<std::uint8_t>& file, std::size_t limit) {
     if (status == Z_STREAM_END) {
       // Another member may follow, as concatenated gzip files hold.
       if (starts_with({z.next_in, z.avail_in}, kGzipMagic)) {
-        inflateReset(&z);
+        zlib.reset(&z);
         continue;
       }
       break;
@@ -93,16 +125,21 @@ Decompressed gunzip(const std::vector<std::uint8_t>& file, std::size_t limit) {
     }
     break;
   }
-  inflateEnd(&z);
+  zlib.end(&z);
   result.bytes = std::move(sink.out);
   return result;
 }
 
 Decompressed unxz(const std::vector<std::uint8_t>& file, std::size_t limit) {
   Decompressed result{{}, Compression::xz, std::nullopt};
+  static const Lzma lzma;
+  if (lzma.library.missing()) {
+    result.error = lzma.library.missing();
+    return result;
+  }
   Sink sink{limit, {}, {}};
   lzma_stream z = LZMA_STREAM_INIT;
-  if (lzma_stream_decoder(&z, UINT64_MAX, LZMA_CONCATENATED) != LZMA_OK) {
+  if (lzma.decoder(&z, UINT64_MAX, LZMA_CONCATENATED) != LZMA_OK) {
     result.error = "liblzma cannot start";
     return result;
   }
@@ -111,7 +148,7 @@ Decompressed unxz(const std::vector<std::uint8_t>& file, std::size_t limit) {
   for (;;) {
     z.next_out = sink.chunk.data();
     z.avail_out = sink.chunk.size();
-    const lzma_ret status = lzma_code(&z, z.avail_in == 0 ? LZMA_FINISH : LZMA_RUN);
+    const lzma_ret status = lzma.code(&z, z.avail_in == 0 ? LZMA_FINISH : LZMA_RUN);
     if (!sink.take(sink.chunk.size() - z.avail_out)) {
       result.error = too_large(limit);
       break;
@@ -122,16 +159,21 @@ Decompressed unxz(const std::vector<std::uint8_t>& file, std::size_t limit) {
                                             : "the xz data is damaged";
     break;
   }
-  lzma_end(&z);
+  lzma.end(&z);
   result.bytes = std::move(sink.out);
   return result;
 }
 
 Decompressed bunzip2(const std::vector<std::uint8_t>& file, std::size_t limit) {
   Decompressed result{{}, Compression::bzip2, std::nullopt};
+  static const Bzip2 bzip2;
+  if (bzip2.library.missing()) {
+    result.error = bzip2.library.missing();
+    return result;
+  }
   Sink sink{limit, {}, {}};
   bz_stream z{};
-  if (BZ2_bzDecompressInit(&z, 0, 0) != BZ_OK) {
+  if (bzip2.init(&z, 0, 0) != BZ_OK) {
     result.error = "libbz2 cannot start";
     return result;
   }
@@ -140,7 +182,7 @@ Decompressed bunzip2(const std::vector<std::uint8_t>& file, std::size_t limit) {
   for (;;) {
     z.next_out = reinterpret_cast<char*>(sink.chunk.data());
     z.avail_out = static_cast<unsigned>(sink.chunk.size());
-    const int status = BZ2_bzDecompress(&z);
+    const int status = bzip2.decompress(&z);
     if (!sink.take(sink.chunk.size() - z.avail_out)) {
       result.error = too_large(limit);
       break;
@@ -150,9 +192,9 @@ Decompressed bunzip2(const std::vector<std::uint8_t>& file, std::size_t limit) {
       if (is_bzip2({reinterpret_cast<const std::uint8_t*>(z.next_in), z.avail_in})) {
         char* next = z.next_in;
         const unsigned left = z.avail_in;
-        BZ2_bzDecompressEnd(&z);
+        bzip2.end(&z);
         z = bz_stream{};
-        BZ2_bzDecompressInit(&z, 0, 0);
+        bzip2.init(&z, 0, 0);
         z.next_in = next;
         z.avail_in = left;
         continue;
@@ -164,7 +206,7 @@ Decompressed bunzip2(const std::vector<std::uint8_t>& file, std::size_t limit) {
                                    : "the bzip2 data is damaged";
     break;
   }
-  BZ2_bzDecompressEnd(&z);
+  bzip2.end(&z);
   result.bytes = std::move(sink.out);
   return result;
 }

@@ -15,9 +15,48 @@
 
 #include "image/cp437.h"
 #include "image/hex.h"
+#include "loading/shared_library.h"
 
 namespace selfview::reading {
 namespace {
+
+// uchardet, opened when a text that is not UTF-8 is refused; a C++ library behind a C interface,
+// so it brings the shared C++ runtime with it, and nothing of C++ crosses that interface.
+struct Uchardet {
+  SharedLibrary library{{"uchardet", SELFVIEW_UCHARDET_SONAME, SELFVIEW_UCHARDET_PACKAGE,
+                         "guesses the encoding of a text"}};
+  decltype(&::uchardet_new) create = library.function("uchardet_new");
+  decltype(&::uchardet_delete) destroy = library.function("uchardet_delete");
+  decltype(&::uchardet_handle_data) handle_data = library.function("uchardet_handle_data");
+  decltype(&::uchardet_data_end) data_end = library.function("uchardet_data_end");
+  decltype(&::uchardet_get_charset) charset = library.function("uchardet_get_charset");
+};
+
+const Uchardet& uchardet() {
+  static const Uchardet library;
+  return library;
+}
+
+// utf8proc, opened when the first line that may not be in normalisation form C is read.
+struct Utf8proc {
+  SharedLibrary library{{"utf8proc", SELFVIEW_LIBUTF8PROC_SONAME, SELFVIEW_LIBUTF8PROC_PACKAGE,
+                         "brings a text to Unicode normalisation form C"}};
+  decltype(&::utf8proc_map) map = library.function("utf8proc_map");
+};
+
+const Utf8proc& utf8proc() {
+  static const Utf8proc library;
+  return library;
+}
+
+// Ranges of characters each of which composes with nothing (see composes_with_nothing): Latin
+// to the spacing modifier letters; general punctuation to the currency signs; the arrows and
+// mathematical operators; box drawing to the dingbats.
+struct CodePointRange {
+  char32_t first, last;
+};
+constexpr CodePointRange kComposingWithNothing[] = {
+    {0x0000, 0x02FF}, {0x2010, 0x20CF}, {0x2190, 0x22FF}, {0x2500, 0x27BF}};
 
 constexpr std::uint8_t kLf = '\n';
 const iconv_t kNoConverter = reinterpret_cast<iconv_t>(-1);
@@ -226,13 +265,16 @@ ImportError not_utf8(const std::vector<std::uint8_t>& bytes) {
   const std::string shown = guess == kLatin1 ? guess + " (windows-1252)" : guess;
   const std::string lines =
       std::to_string(survey.bad_lines) + (survey.bad_lines == 1 ? " line" : " lines");
+  // Without uchardet there is no guess, and the refusal says what would give one.
+  const auto& no_guess = uchardet().library.missing();
+  const std::string why_no_guess = no_guess ? "; " + *no_guess : "";
   if (survey.valid_beyond_ascii) {
     const std::string other =
         guess.empty() ? "ENCODING" : lower(guess == kLatin1 ? kWindows1252 : guess);
     error.message = "this text is UTF-8 but for " + lines + ", the first of them here (" + byte +
                     ")" + (guess.empty() ? "" : "; they look like " + shown) + ": --from utf-8," +
                     other + " reads the UTF-8 as it is and only the bytes that are not UTF-8 as " +
-                    (guess.empty() ? "the encoding named second" : other);
+                    (guess.empty() ? "the encoding named second" : other) + why_no_guess;
     return error;
   }
   std::string advice;
@@ -243,38 +285,57 @@ ImportError not_utf8(const std::vector<std::uint8_t>& bytes) {
     advice = "; name its encoding with --from ENCODING (iconv -l lists them)";
   }
   error.message = "this text is not UTF-8 (here is " + byte + ")" + advice +
-                  ", or --cp437 for a DOS text in code page 437";
+                  ", or --cp437 for a DOS text in code page 437" + why_no_guess;
   return error;
 }
 
-// Brings valid UTF-8 to normalisation form C, a line at a time (a line of ASCII, most of a text,
-// is in form C already and is copied as it is), so that no more than a line is ever held in
-// utf8proc's wide form.
-std::vector<std::uint8_t> normalised(std::vector<std::uint8_t> utf8) {
-  const bool ascii = std::all_of(utf8.begin(), utf8.end(), [](std::uint8_t b) { return b < 0x80; });
-  if (ascii) return utf8;
+// Whether the line is in normalisation form C already, as nearly every line is: every character
+// of it composes with nothing.
+bool plainly_composed(std::span<const std::uint8_t> line) {
+  for (std::size_t i = 0; i < line.size();) {
+    if (line[i] < 0x80) {
+      ++i;
+      continue;
+    }
+    const cp437::Utf8Char c = cp437::decode_utf8(line.subspan(i));
+    if (c.status != cp437::Utf8Status::ok || !composes_with_nothing(c.code_point)) return false;
+    i += c.length;
+  }
+  return true;
+}
+
+// Valid UTF-8 brought to normalisation form C, a line at a time (a line in form C already is
+// copied as it is, without utf8proc), so that no more than a line is ever held in utf8proc's
+// wide form.
+DecodedText normalised(std::vector<std::uint8_t> utf8) {
+  if (plainly_composed(utf8)) return {std::move(utf8), std::nullopt};
   std::vector<std::uint8_t> out;
   out.reserve(utf8.size());
-  for (std::size_t start = 0; start < utf8.size();) {
+  std::size_t line_number = 1;
+  for (std::size_t start = 0; start < utf8.size(); ++line_number) {
     const auto lf = std::find(utf8.begin() + static_cast<long>(start), utf8.end(), kLf);
     const std::size_t end = std::min(static_cast<std::size_t>(lf - utf8.begin()) + 1, utf8.size());
     const auto line = std::span(utf8).subspan(start, end - start);
+    start = end;
+    if (plainly_composed(line)) {
+      out.insert(out.end(), line.begin(), line.end());
+      continue;
+    }
+    if (const auto& missing = utf8proc().library.missing()) {
+      return {{}, ImportError{line_number, 1, *missing}};
+    }
     utf8proc_uint8_t* composed = nullptr;
-    const bool plain =
-        std::all_of(line.begin(), line.end(), [](std::uint8_t b) { return b < 0x80; });
     const utf8proc_ssize_t length =
-        plain ? -1
-              : utf8proc_map(line.data(), static_cast<utf8proc_ssize_t>(line.size()), &composed,
-                             static_cast<utf8proc_option_t>(UTF8PROC_STABLE | UTF8PROC_COMPOSE));
+        utf8proc().map(line.data(), static_cast<utf8proc_ssize_t>(line.size()), &composed,
+                       static_cast<utf8proc_option_t>(UTF8PROC_STABLE | UTF8PROC_COMPOSE));
     if (length >= 0) {
       out.insert(out.end(), composed, composed + length);
     } else {
       out.insert(out.end(), line.begin(), line.end());
     }
     std::free(composed);
-    start = end;
   }
-  return out;
+  return {std::move(out), std::nullopt};
 }
 
 }  // namespace
@@ -293,15 +354,24 @@ bool valid_utf8(std::span<const std::uint8_t> bytes) {
 }
 
 std::string guess_encoding(const std::vector<std::uint8_t>& bytes) {
-  const std::unique_ptr<std::remove_pointer_t<uchardet_t>, decltype(&uchardet_delete)> detector(
-      uchardet_new(), uchardet_delete);
+  const Uchardet& library = uchardet();
+  if (library.library.missing()) return {};
+  const std::unique_ptr<std::remove_pointer_t<uchardet_t>, decltype(library.destroy)> detector(
+      library.create(), library.destroy);
   if (!detector) return {};
-  if (uchardet_handle_data(detector.get(), reinterpret_cast<const char*>(bytes.data()),
-                           bytes.size()) != 0)
+  if (library.handle_data(detector.get(), reinterpret_cast<const char*>(bytes.data()),
+                          bytes.size()) != 0)
     return {};
-  uchardet_data_end(detector.get());
-  const char* name = uchardet_get_charset(detector.get());
+  library.data_end(detector.get());
+  const char* name = library.charset(detector.get());
   return name ? name : "";
+}
+
+bool composes_with_nothing(char32_t c) {
+  return std::any_of(
+             std::begin(kComposingWithNothing), std::end(kComposingWithNothing),
+             [c](const CodePointRange& range) { return c >= range.first && c <= range.last; }) ||
+         cp437::from_unicode(c).has_value();
 }
 
 DecodedText decode_text(std::vector<std::uint8_t> bytes, const DecodeOptions& options) {
@@ -333,8 +403,7 @@ DecodedText decode_text(std::vector<std::uint8_t> bytes, const DecodeOptions& op
     decoded.text = std::move(bytes);
   }
   if (decoded.error) return decoded;
-  decoded.text = normalised(std::move(decoded.text));
-  return decoded;
+  return normalised(std::move(decoded.text));
 }
 
 }  // namespace selfview::reading

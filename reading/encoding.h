@@ -35,12 +35,20 @@ struct DecodedText {
 /// read in that encoding, and any other must be UTF-8: one that is not is refused with the
 /// encoding it looks like (uchardet's guess) and the option that reads it, and a text that is
 /// UTF-8 but for some lines with the count of those lines and the option that reads both. The
-/// result, unless in code page 437, is brought to normalisation form C (utf8proc), so that a
-/// letter and a combining accent become the accented letter that code page 437 may have.
+/// result, unless in code page 437, is brought to normalisation form C (utf8proc, loaded for the
+/// first line that holds a character that may compose), so that a letter and a combining accent
+/// become the accented letter that code page 437 may have.
 DecodedText decode_text(std::vector<std::uint8_t> bytes, const DecodeOptions& options);
 
 /// The encoding that uchardet takes the bytes for ("WINDOWS-1252", "ISO-8859-1"), or "" when it
-/// cannot tell.
+/// cannot tell or cannot be loaded.
 std::string guess_encoding(const std::vector<std::uint8_t>& bytes);
+
+/// Whether code point c composes with nothing: it is its own normalisation form C, of
+/// combining class 0, and the second of no composition. A text of such characters alone is in
+/// form C whatever their order, and decode_text brings it there without utf8proc: ASCII and the
+/// rest of Latin, punctuation, arrows, mathematical operators, box drawing, the shapes, and
+/// every glyph of code page 437.
+bool composes_with_nothing(char32_t c);
 
 }  // namespace selfview::reading

@@ -8,10 +8,27 @@
 #include <cctype>
 #include <string_view>
 
+#include "loading/shared_library.h"
 #include "reading/encoding.h"
 
 namespace selfview::reading {
 namespace {
+
+// libmagic, opened when the first file that is not plainly a text is read.
+struct Libmagic {
+  SharedLibrary library{{"libmagic", SELFVIEW_LIBMAGIC_SONAME, SELFVIEW_LIBMAGIC_PACKAGE,
+                         "tells what a file that is no text is"}};
+  decltype(&::magic_open) open = library.function("magic_open");
+  decltype(&::magic_load) load = library.function("magic_load");
+  decltype(&::magic_close) close = library.function("magic_close");
+  decltype(&::magic_buffer) buffer = library.function("magic_buffer");
+  decltype(&::magic_descriptor) descriptor = library.function("magic_descriptor");
+};
+
+const Libmagic& libmagic() {
+  static const Libmagic library;
+  return library;
+}
 
 constexpr std::string_view kUnknownKind = "binary data";
 /// What libmagic calls bytes it finds binary but knows nothing more of.
@@ -19,17 +36,18 @@ constexpr std::string_view kUnknownMime = "application/octet-stream";
 constexpr std::string_view kBinaryEncoding = "binary";
 constexpr std::string_view kDataSuffix = " data";
 
-// A libmagic cookie for one question, opened with the flags asked and its default database.
+// A libmagic cookie for one question, opened with the flags asked and its default database;
+// libmagic is loaded.
 class Magic {
  public:
-  explicit Magic(int flags) : cookie_(magic_open(flags | MAGIC_NO_CHECK_COMPRESS)) {
-    if (cookie_ && magic_load(cookie_, nullptr) != 0) {
-      magic_close(cookie_);
+  explicit Magic(int flags) : cookie_(libmagic().open(flags | MAGIC_NO_CHECK_COMPRESS)) {
+    if (cookie_ && libmagic().load(cookie_, nullptr) != 0) {
+      libmagic().close(cookie_);
       cookie_ = nullptr;
     }
   }
   ~Magic() {
-    if (cookie_) magic_close(cookie_);
+    if (cookie_) libmagic().close(cookie_);
   }
   Magic(const Magic&) = delete;
   Magic& operator=(const Magic&) = delete;
@@ -37,7 +55,7 @@ class Magic {
   /// libmagic's answer for the bytes, or "" when it has none.
   std::string ask(std::span<const std::uint8_t> bytes) const {
     if (!cookie_) return {};
-    const char* answer = magic_buffer(cookie_, bytes.data(), bytes.size());
+    const char* answer = libmagic().buffer(cookie_, bytes.data(), bytes.size());
     return answer ? answer : "";
   }
 
@@ -53,7 +71,7 @@ class Magic {
       done += static_cast<std::size_t>(put);
     }
     const char* answer = done == bytes.size() && ::lseek(fd, 0, SEEK_SET) == 0 && cookie_
-                             ? magic_descriptor(cookie_, fd)
+                             ? libmagic().descriptor(cookie_, fd)
                              : nullptr;
     std::string result = answer ? answer : "";
     ::close(fd);
@@ -97,6 +115,7 @@ std::string with_article(const std::string& kind) {
 }  // namespace
 
 std::string description(std::span<const std::uint8_t> bytes) {
+  if (libmagic().library.missing()) return std::string(kUnknownKind);
   std::string kind = Magic(MAGIC_NONE).ask_as_file(bytes);
   kind = kind.substr(0, kind.find(','));
   if (kind.ends_with(kDataSuffix)) kind.resize(kind.size() - kDataSuffix.size());
@@ -104,8 +123,9 @@ std::string description(std::span<const std::uint8_t> bytes) {
   return with_article(kind);
 }
 
-std::optional<std::string> not_a_text(std::span<const std::uint8_t> bytes, bool any_byte) {
-  if (bytes.empty() || plainly_text(bytes)) return std::nullopt;
+TextCheck not_a_text(std::span<const std::uint8_t> bytes, bool any_byte) {
+  if (bytes.empty() || plainly_text(bytes)) return {};
+  if (const auto& missing = libmagic().library.missing()) return {std::nullopt, missing};
   const std::string mime = Magic(MAGIC_MIME_TYPE | MAGIC_MIME_ENCODING).ask(bytes);
   // "TYPE; charset=ENCODING"
   const auto charset = mime.find("charset=");
@@ -115,9 +135,9 @@ std::optional<std::string> not_a_text(std::span<const std::uint8_t> bytes, bool 
   const bool has_nul = std::find(bytes.begin(), bytes.end(), 0) != bytes.end();
   // A text with a few odd control bytes is binary to libmagic, but of no kind it knows; so is a
   // UTF-16 text without its byte order mark, read with --from.
-  if (encoding != kBinaryEncoding) return std::nullopt;
-  if (type != kUnknownMime || (!any_byte && has_nul)) return description(bytes);
-  return std::nullopt;
+  if (encoding != kBinaryEncoding) return {};
+  if (type != kUnknownMime || (!any_byte && has_nul)) return {description(bytes), std::nullopt};
+  return {};
 }
 
 }  // namespace selfview::reading

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
+#include <utf8proc.h>
 
 #include <string>
 #include <vector>
 
+#include "image/cp437.h"
 #include "reading/compression.h"
 #include "reading/encoding.h"
 #include "reading/file_type.h"
@@ -117,16 +119,63 @@ TEST(DecodeText, ReadsEachEncodingOrSaysWhereItFails) {
   }
 }
 
+// What the reading takes as composing with nothing, and brings to normalisation form C without
+// utf8proc, is so by utf8proc's tables: each such character is of combining class 0, its own form
+// C, and neither the second of a canonical decomposition nor a character whose decomposition
+// starts with one.
+TEST(Normalisation, WhatComposesWithNothingIsSoByUtf8proc) {
+  constexpr char32_t kLast = 0x10FFFF;
+  constexpr utf8proc_ssize_t kLongest = 8;
+  const auto decomposed = [](char32_t c) {
+    std::vector<utf8proc_int32_t> parts(kLongest);
+    int boundary = 0;
+    const utf8proc_ssize_t length = utf8proc_decompose_char(
+        static_cast<utf8proc_int32_t>(c), parts.data(), kLongest, UTF8PROC_DECOMPOSE, &boundary);
+    parts.resize(length > 0 ? static_cast<std::size_t>(length) : 0);
+    return parts;
+  };
+  // The characters that may join the one before them.
+  std::vector<bool> second(kLast + 1);
+  for (char32_t c = 0; c <= kLast; ++c) {
+    const auto parts = decomposed(c);
+    for (std::size_t i = 1; i < parts.size(); ++i)
+      second[static_cast<std::size_t>(parts[i])] = true;
+  }
+  int taken = 0;
+  for (char32_t c = 0; c <= kLast; ++c) {
+    if (!composes_with_nothing(c)) continue;
+    ++taken;
+    SCOPED_TRACE(testing::Message() << "U+" << std::hex << static_cast<unsigned>(c));
+    std::string utf8;
+    cp437::append_utf8(utf8, c);
+    utf8proc_uint8_t* composed = nullptr;
+    const utf8proc_ssize_t length =
+        utf8proc_map(reinterpret_cast<const utf8proc_uint8_t*>(utf8.data()),
+                     static_cast<utf8proc_ssize_t>(utf8.size()), &composed,
+                     static_cast<utf8proc_option_t>(UTF8PROC_STABLE | UTF8PROC_COMPOSE));
+    const std::string form_c = length >= 0 ? std::string(composed, composed + length) : "";
+    std::free(composed);
+    const auto parts = decomposed(c);
+    ASSERT_FALSE(parts.empty());
+    ASSERT_EQ(form_c, utf8);
+    ASSERT_EQ(utf8proc_get_property(static_cast<utf8proc_int32_t>(c))->combining_class, 0);
+    ASSERT_FALSE(second[c]);
+    ASSERT_FALSE(second[static_cast<std::size_t>(parts[0])]);
+  }
+  // Latin, punctuation, the arrows, box drawing and the rest: some thousands.
+  EXPECT_GT(taken, 2000);
+}
+
 TEST(FileType, NamesWhatIsNoTextAndLetsTextsBe) {
   EXPECT_EQ(
       not_a_text(bytes(std::string("%PDF-1.4\n%\xe2\xe3\xcf\xd3\n1 0 obj\n\0\1\2\xff", 27)), true)
-          .value_or(""),
+          .kind.value_or(""),
       "a PDF document");
   // A text with a stray control byte, a UTF-16 text, and NUL bytes in a code page 437 text.
-  EXPECT_FALSE(not_a_text(bytes("a\x01 b\n"), false));
-  EXPECT_FALSE(not_a_text(bytes(std::string("\xFF\xFEh\0i\0", 6)), false));
-  EXPECT_FALSE(not_a_text(bytes(std::string("\xC9\xCD\0\xBB\n", 5)), true));
-  EXPECT_FALSE(not_a_text({}, false));
+  EXPECT_FALSE(not_a_text(bytes("a\x01 b\n"), false).kind);
+  EXPECT_FALSE(not_a_text(bytes(std::string("\xFF\xFEh\0i\0", 6)), false).kind);
+  EXPECT_FALSE(not_a_text(bytes(std::string("\xC9\xCD\0\xBB\n", 5)), true).kind);
+  EXPECT_FALSE(not_a_text({}, false).kind);
 }
 
 TEST(Transliteration, IsGlibcsAfterTheLookAlikes) {
