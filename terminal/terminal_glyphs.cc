@@ -1,5 +1,7 @@
 #include "terminal/terminal_glyphs.h"
 
+#include <langinfo.h>
+
 #include <climits>
 #include <cwchar>
 #include <string>
@@ -60,8 +62,15 @@ bool is_c1(const char* bytes, std::size_t n) {
 
 std::array<Glyph, 256> glyph_table(std::string_view pairs, bool alternate_charset) {
   std::array<Glyph, 256> table{};
+  // A UTF-8 locale, the usual one, writes every glyph, and none as a C1 byte: the table is
+  // written as it is, without asking the locale 256 times.
+  const bool utf8 = std::string_view(nl_langinfo(CODESET)) == "UTF-8";
   for (int b = 0; b < 256; ++b) {
     const auto byte = static_cast<std::uint8_t>(b);
+    if (utf8) {
+      table[byte].bytes = cp437::glyph_utf8(byte);
+      continue;
+    }
     const auto wide = byte == 0 ? L' ' : static_cast<wchar_t>(cp437::to_unicode(byte));
     char bytes[MB_LEN_MAX];
     std::mbstate_t state{};
