@@ -349,36 +349,48 @@ TEST_F(Texts, UnpackWritesGlyphsToATerminalAndNoControlByteReachesIt) {
   EXPECT_EQ(seen.find('\x1b'), std::string::npos);
 }
 
-// The libraries that the program loaded while it showed the file (view FILE --dump), by the
-// stems of their sonames ("libz"), as the dynamic loader reports them (LD_DEBUG=files): those it
-// loads itself when a text needs one, not those the C library loads for iconv.
-std::vector<std::string> loaded_libraries(const std::string& file, const std::string& log) {
+// What the program itself said on standard error when it showed the file (view FILE --dump), and
+// the libraries it loaded meanwhile, by the stems of their sonames ("libz"), as the dynamic
+// loader reports them (LD_DEBUG=files): those it loads itself when a text needs one, not those
+// the C library loads for iconv. The program is run rather than the command in-process, since
+// it links the C++ runtime as the tests do not, and uchardet brings the shared one beside it.
+struct LoadingRun {
+  std::vector<std::string> loaded;
+  std::string err;
+};
+
+LoadingRun run_loading(const std::string& file, const std::string& log, const std::string& err) {
   const pid_t child = ::fork();
   if (child == 0) {
     ::setenv("LD_DEBUG", "files", 1);
     ::setenv("LD_DEBUG_OUTPUT", log.c_str(), 1);
     const int null = ::open("/dev/null", O_WRONLY);
+    const int errors = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     ::dup2(null, STDOUT_FILENO);
-    ::dup2(null, STDERR_FILENO);
+    ::dup2(errors, STDERR_FILENO);
     ::execl(SELFVIEW_PROGRAM, SELFVIEW_PROGRAM, "view", file.c_str(), "--dump",
             static_cast<char*>(nullptr));
     ::_exit(127);
   }
   int status = 0;
   ::waitpid(child, &status, 0);
+  LoadingRun run;
+  {
+    std::ifstream f(err, std::ios::binary);
+    run.err.assign(std::istreambuf_iterator<char>(f), {});
+  }
   // The loader writes to LOG.PID.
   const std::string written = log + "." + std::to_string(child);
   std::ifstream in(written);
   const std::string by_program = std::string(" [0];  dynamically loaded by ") + SELFVIEW_PROGRAM;
-  std::vector<std::string> loaded;
   for (std::string line; std::getline(in, line);) {
     const auto name = line.find("file=");
     if (name == std::string::npos || line.find(by_program) == std::string::npos) continue;
     const auto stem = line.find(".so", name);
-    loaded.push_back(line.substr(name + 5, stem - name - 5));
+    run.loaded.push_back(line.substr(name + 5, stem - name - 5));
   }
   ::unlink(written.c_str());
-  return loaded;
+  return run;
 }
 
 TEST_F(Texts, EachFileLoadsOnlyTheLibrariesItsReadingNeeds) {
@@ -393,25 +405,41 @@ TEST_F(Texts, EachFileLoadsOnlyTheLibrariesItsReadingNeeds) {
     const char* what;
     std::string file, content;  // the file written, unless its content is empty
     std::vector<std::string> loaded;
+    std::string err;
   };
   const Case cases[] = {
-      {"a packaged document", "NOTES.EXE", "", {}},
-      {"ASCII", "notes.txt", "", {}},
+      {"a packaged document", "NOTES.EXE", "", {}, ""},
+      {"ASCII", "notes.txt", "", {}, ""},
       {"UTF-8 that composes with nothing",
        "shapes.txt",
-       "caf\xc3\xa9 \xe2\x80\x94 \xe2\x95\x90 \xe2\x9c\x93 \xce\xa3\n",
-       {}},
-      {"gzip", "hello.txt.gz", kGzip, {"libz"}},
-      {"xz", "hello.txt.xz", kXz, {"liblzma"}},
-      {"bzip2", "hello.txt.bz2", kBzip2, {"libbz2"}},
-      {"a decomposed accent", "nfd.txt", "e\xcc\x81t\xc3\xa9\n", {"libutf8proc"}},
-      {"an ELF program", "true", elf, {"libmagic"}},
-      {"Latin-1", "latin1.txt", "caf\xe9\n", {"libmagic", "libuchardet"}},
+       "caf\xc3\xa9 \xe2\x95\x90 \xce\xa3 \xe2\x9c\x93\n",
+       {},
+       "FILE: note: 1 character without a glyph in code page 437 shown replaced, the first at "
+       "1:10 (U+2713 (\xe2\x9c\x93) as \"\xe2\x88\x9a\"); pack needs --translit for them, and "
+       "view --strict refuses them as pack does\n"},
+      {"gzip", "hello.txt.gz", kGzip, {"libz"}, ""},
+      {"xz", "hello.txt.xz", kXz, {"liblzma"}, ""},
+      {"bzip2", "hello.txt.bz2", kBzip2, {"libbz2"}, ""},
+      {"a decomposed accent", "nfd.txt", "e\xcc\x81t\xc3\xa9\n", {"libutf8proc"}, ""},
+      {"an ELF program",
+       "true",
+       elf,
+       {"libmagic"},
+       "FILE: error: this is not a text but an ELF 64-bit LSB pie executable\n"},
+      {"Latin-1",
+       "latin1.txt",
+       "caf\xe9 cr\xe8me br\xfbl\xe9"
+       "e\n",
+       {"libmagic", "libuchardet"},
+       "FILE:1:4: error: this text is not UTF-8 (here is byte 0xE9); it looks like ISO-8859-1 "
+       "(windows-1252): use --from WINDOWS-1252, or --cp437 for a DOS text in code page 437\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     if (!c.content.empty()) write(c.file, c.content);
-    EXPECT_EQ(loaded_libraries(path(c.file), path("loader")), c.loaded);
+    const LoadingRun r = run_loading(path(c.file), path("loader"), path("err"));
+    EXPECT_EQ(r.loaded, c.loaded);
+    EXPECT_EQ(r.err, named(c.err, c.file));
   }
 }
 
