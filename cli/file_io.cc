@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -111,13 +112,21 @@ Input read_input(const std::string& path, std::istream& in) {
   const int flags = ::fcntl(fd.get(), F_GETFL);
   if (flags < 0 || ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0)
     return {{}, std::strerror(errno)};
-  std::uint8_t chunk[kChunk];
+  // Read straight into the bytes: a regular file at once, room made for its length and a byte
+  // more to meet its end; a pipe, or a file that grows meanwhile, a chunk at a time.
+  input.bytes.reserve(S_ISREG(st.st_mode)
+                          ? std::min(static_cast<std::size_t>(st.st_size), kMaxInputSize) + 1
+                          : kChunk);
   while (input.bytes.size() <= kMaxInputSize) {
-    const ssize_t got = ::read(fd.get(), chunk, sizeof chunk);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return {{}, std::strerror(errno)};
+    const std::size_t have = input.bytes.size();
+    const std::size_t room = have < input.bytes.capacity() ? input.bytes.capacity() - have : kChunk;
+    input.bytes.resize(have + room);
+    const ssize_t got = ::read(fd.get(), input.bytes.data() + have, room);
+    const int failure = errno;
+    input.bytes.resize(have + static_cast<std::size_t>(std::max<ssize_t>(got, 0)));
+    if (got < 0 && failure == EINTR) continue;
+    if (got < 0) return {{}, std::strerror(failure)};
     if (got == 0) return input;
-    input.bytes.insert(input.bytes.end(), chunk, chunk + got);
   }
   return {{}, too_large()};
 }

@@ -20,16 +20,22 @@ LoadedDocument refused(std::string message) {
   return document;
 }
 
-LoadedDocument validated(std::span<const std::uint8_t> bytes, const std::string& name) {
+// The packaged file's image, kept in the file's own bytes (the header cut off), so that the
+// document is never held twice.
+LoadedDocument validated(std::vector<std::uint8_t> bytes, const std::string& name) {
   if (auto problem = validate_packaged_file(bytes)) {
     return refused(name + ": error: not a sound packaged document: " + *problem +
                    "; pack its text again to make a sound one");
   }
-  const auto image = image_of(bytes);
   LoadedDocument document;
-  document.images.emplace_back(image.begin(), image.end());
   document.packaged = true;
   document.header_differences = unchecked_header_differences(bytes);
+  const auto image = image_of(bytes);
+  const auto start = image.data() - bytes.data();
+  const auto size = image.size();
+  bytes.erase(bytes.begin(), bytes.begin() + start);
+  bytes.resize(size);
+  document.images.push_back(std::move(bytes));
   return document;
 }
 
@@ -76,7 +82,7 @@ LoadedDocument load_document(const std::string& path, std::istream& in,
                          ": error: this is already a packaged document; selfview unpack gives "
                          "its text");
         }
-        return validated(content.file.bytes, name);
+        return validated(std::move(content.file.bytes), name);
       case FileKind::dos_program:
         return refused(name + std::string(kProgram) +
                        (options.text_only
@@ -138,11 +144,11 @@ LoadedDocument load_document(const std::string& path, std::istream& in,
 
 LoadedDocument load_packaged_document(const std::string& path, std::istream& in) {
   const std::string name = display_name(path);
-  const Content content = read_content(path, name, in);
+  Content content = read_content(path, name, in);
   if (content.error) return refused(*content.error);
   switch (file_kind(content.file.bytes)) {
     case FileKind::packaged_document:
-      return validated(content.file.bytes, name);
+      return validated(std::move(content.file.bytes), name);
     case FileKind::dos_program:
       return refused(name + std::string(kProgram) + "a packaged document");
     case FileKind::text:
