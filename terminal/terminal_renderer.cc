@@ -23,8 +23,6 @@ constexpr int kShortestErase = 4;
 // A gap of unchanged cells is written over rather than moved across when it costs no more;
 // past this many cells a move always wins.
 constexpr int kLongestBridge = 8;
-// No move costs less than a byte: a gap that costs no more is written over without asking.
-constexpr std::size_t kCheapestMove = 1;
 // What an attribute change costs, about, when deciding whether to write over unchanged cells.
 constexpr std::size_t kAttributeChangeCost = 8;
 
@@ -343,6 +341,51 @@ void TerminalRenderer::move(std::string& out, int row, int column) {
   cursor_known_ = true;
 }
 
+// Brings the cursor to `column` of `row`, whose cells are to show `want`: by the cheapest move
+// there, or, where that costs no more, by a move to a column a little before it and the cells
+// between written as they are to show (the same as shown, most often blanks or the same text).
+// Only the columns that a move reaches cheaply are tried as that earlier column: the cursor's
+// own, column 0 and the tab stops.
+void TerminalRenderer::reach(std::string& out, const std::array<Cell, kScreenColumns>& want,
+                             int row, int column) {
+  Move best = plan_move(row, column);
+  int best_start = column;
+  const auto changes_to = [&](std::uint8_t attribute) -> std::size_t {
+    return !rendition_known_ || rendition_of(attribute) != rendition_ ? 1 : 0;
+  };
+  // Attribute changes that the written cells add to what the move there needs.
+  const std::size_t moved_changes = changes_to(want[static_cast<std::size_t>(column)].attribute);
+  std::size_t written = 0;
+  std::size_t changes_between = 0;
+  for (int start = column - 1; start >= std::max(0, column - kLongestBridge); --start) {
+    const Cell& cell = want[static_cast<std::size_t>(start)];
+    const Glyph& glyph = glyphs_[cell.character];
+    if (glyph.line_drawing) break;  // its character set switches are not priced here
+    written += glyph.bytes.size();
+    if (written > best.cost) break;  // nor can any column further back
+    changes_between += cell.attribute != want[static_cast<std::size_t>(start + 1)].attribute;
+    if (start != 0 && !(cursor_known_ && start == column_) &&
+        !(caps_.it > 0 && start % caps_.it == 0)) {
+      continue;
+    }
+    const std::size_t cost =
+        written +
+        kAttributeChangeCost * (changes_between + changes_to(cell.attribute) - moved_changes);
+    const Move m = plan_move(row, start);
+    if (m.cost + cost <= best.cost) {
+      best = m;
+      best.cost += cost;
+      best_start = start;
+    }
+  }
+  write_move(out, best, row, best_start);
+  row_ = row;
+  column_ = best_start;
+  cursor_known_ = true;
+  for (int c = best_start; c < column; ++c)
+    put_glyph(out, want[static_cast<std::size_t>(c)]);
+}
+
 void TerminalRenderer::put_glyph(std::string& out, const Cell& cell) {
   const Glyph& glyph = glyphs_[cell.character];
   set_attribute(out, cell.attribute);
@@ -407,15 +450,29 @@ void TerminalRenderer::scroll(std::string& out, const RowScroll& s) {
   shown_.row_known[static_cast<std::size_t>(freed)] = blanks;
 }
 
-void TerminalRenderer::draw_row(std::string& out, const BiosScreen& model, int row) {
-  const bool known = shown_.row_known[static_cast<std::size_t>(row)];
-  // Most rows of most frames are as shown: compared whole first. (A row holding NUL, which shows
-  // as a blank, never compares equal and takes the long way.)
-  const Cell* shown_row = &shown_.cells[static_cast<std::size_t>(row * kScreenColumns)];
+// Whether the row shows as the model has it, compared whole: most rows of most frames do. (A
+// row holding NUL, which shows as a blank, never compares equal and takes the long way.)
+bool TerminalRenderer::row_as_shown(const BiosScreen& model, int row) const {
   static_assert(sizeof(Cell) == 2, "a cell is its character and attribute bytes, no padding");
-  if (known && std::memcmp(shown_row, &model.cell(row, 0), kScreenColumns * sizeof(Cell)) == 0) {
-    return;
+  return shown_.row_known[static_cast<std::size_t>(row)] &&
+         std::memcmp(&shown_.cells[static_cast<std::size_t>(row * kScreenColumns)],
+                     &model.cell(row, 0), kScreenColumns * sizeof(Cell)) == 0;
+}
+
+std::optional<Cell> TerminalRenderer::first_change(const BiosScreen& model, int row) const {
+  if (row_as_shown(model, row)) return std::nullopt;
+  const bool known = shown_.row_known[static_cast<std::size_t>(row)];
+  for (int column = 0; column < kScreenColumns; ++column) {
+    const Cell want = visible(model.cell(row, column));
+    if (!known || want != shown_.cells[static_cast<std::size_t>(row * kScreenColumns + column)])
+      return want;
   }
+  return std::nullopt;
+}
+
+void TerminalRenderer::draw_row(std::string& out, const BiosScreen& model, int row) {
+  if (row_as_shown(model, row)) return;
+  const bool known = shown_.row_known[static_cast<std::size_t>(row)];
   std::array<Cell, kScreenColumns> want;
   std::array<bool, kScreenColumns> changed;
   bool any = false;
@@ -445,28 +502,7 @@ void TerminalRenderer::draw_row(std::string& out, const BiosScreen& model, int r
       ++column;
       continue;
     }
-    if (!cursor_known_ || row_ != row || column_ != column) {
-      // Write over the unchanged cells since the cursor when that is no longer than moving.
-      bool bridged = false;
-      if (cursor_known_ && row_ == row && column > column_ && column - column_ <= kLongestBridge) {
-        std::size_t cost = 0;
-        std::uint8_t attribute = want[static_cast<std::size_t>(column_)].attribute;
-        bool simple = true;
-        for (int c = column_; c < column; ++c) {
-          const Cell& cell = want[static_cast<std::size_t>(c)];
-          simple = simple && !glyphs_[cell.character].line_drawing;
-          cost += glyphs_[cell.character].bytes.size() +
-                  (cell.attribute != attribute ? kAttributeChangeCost : 0);
-          attribute = cell.attribute;
-        }
-        if (simple && (cost <= kCheapestMove || cost <= plan_move(row, column).cost)) {
-          for (int c = column_; c < column; ++c)
-            put_glyph(out, want[static_cast<std::size_t>(c)]);
-          bridged = true;
-        }
-      }
-      if (!bridged) move(out, row, column);
-    }
+    if (!cursor_known_ || row_ != row || column_ != column) reach(out, want, row, column);
     if (last_cell_scrolls && column == kScreenColumns - 1) {
       shown_.cells[static_cast<std::size_t>(row * kScreenColumns + column)] = want.back();
       ++column;
@@ -562,6 +598,20 @@ std::string TerminalRenderer::frame(const BiosScreen& model,
     clear(out, model.cell(kScreenRows - 2, kScreenColumns - 1).attribute);
     known_ = true;
   } else {
+    // The frame goes out in one write, so the order in which its rows are drawn is not seen:
+    // the rows that no scroll moves and whose first change is in the rendition the terminal is
+    // in already (as a status row drawn last in the frame before) go first, before the scrolls,
+    // and save an attribute change each way.
+    std::array<bool, kScreenRows> scrolled{};
+    for (const RowScroll& s : scrolls) {
+      for (int row = s.top; row <= s.bottom && row < kScreenRows; ++row)
+        scrolled[static_cast<std::size_t>(row)] = true;
+    }
+    for (int row = 0; row < kScreenRows && rendition_known_; ++row) {
+      if (scrolled[static_cast<std::size_t>(row)]) continue;
+      const std::optional<Cell> first = first_change(model, row);
+      if (first && rendition_of(first->attribute) == rendition_) draw_row(out, model, row);
+    }
     for (const RowScroll& s : scrolls)
       scroll(out, s);
   }

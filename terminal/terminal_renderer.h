@@ -147,11 +147,15 @@ class TerminalRenderer {
   Move plan_move(int row, int column) const;
   void write_move(std::string& out, const Move& m, int row, int column) const;
   void move(std::string& out, int row, int column);
+  void reach(std::string& out, const std::array<Cell, kScreenColumns>& want, int row, int column);
   void prepare_erase(std::string& out, std::uint8_t attribute);
   void put_glyph(std::string& out, const Cell& cell);
   void scroll(std::string& out, const RowScroll& scroll);
   void clear(std::string& out, std::uint8_t attribute);
   void reset_region(std::string& out);
+  bool row_as_shown(const BiosScreen& model, int row) const;
+  // The first cell of the row that differs from what the terminal shows, as it is to show.
+  std::optional<Cell> first_change(const BiosScreen& model, int row) const;
   void draw_row(std::string& out, const BiosScreen& model, int row);
   bool steps_down_safely(int from_row, int to_row) const;
   int region_bottom() const { return region_bottom_ < 0 ? rows_ - 1 : region_bottom_; }

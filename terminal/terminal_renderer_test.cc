@@ -482,11 +482,19 @@ TEST(TerminalRenderer, LeavesTheTerminalShowingTheModelAfterEveryFrame) {
   }
 }
 
-// A one-line scroll of a plain text goes out as the terminal's own scroll in the region that
-// stays set, then the new line, the one status digit that changed, and the cursor: no resets.
-TEST(TerminalRenderer, SendsADownAsAScrollTheNewLineAndTheChangedDigit) {
-  TerminalRenderer renderer(xterm(), utf8_glyphs());
+// The keys of a plain text, each frame sent as the least that brings the terminal up to it: a
+// Down or an Up as the terminal's own scroll in the region that stays set, then the new line
+// and the status digit that changed, and the cursor back at the status row's end. Rows that
+// start in the rendition the terminal is in go first (the status digit before the scroll, when
+// the frame before ended in it), and a move to a column 0 or a tab stop before the first change
+// writes the unchanged cells between where that is shorter than moving to it.
+TEST(TerminalRenderer, SendsEachKeysFrameInTheFewestBytes) {
   constexpr Window kTextArea{1, 0, 23, 79};
+  constexpr std::uint8_t kText = 0x07;
+  constexpr std::uint8_t kStatus = 0x0F;
+  constexpr Cursor kParked{24, 79};
+  const std::string kLineTo71 =
+      "A line of seventy-one columns, so that its end stands two before the 1.";
   BiosScreen model;
   const auto write = [&](int row, int column, const std::string& text, std::uint8_t attribute) {
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -495,21 +503,53 @@ TEST(TerminalRenderer, SendsADownAsAScrollTheNewLineAndTheChangedDigit) {
       model.write_char_attr(static_cast<std::uint8_t>(text[i]), attribute, 1);
     }
   };
-  write(24, 66, "Row 0001", 0x0F);
+  write(24, 66, "Row 0001", kStatus);
   for (int row = 1; row <= 23; ++row)
-    write(row, 0, "line " + std::to_string(row), 0x07);
-  model.set_cursor({24, 79});
-  renderer.frame(model, {});
-  // The first Down sets the scroll region; it stays set, so the second needs none.
-  for (const std::string digit : {"2", "3"}) {
-    model.scroll_up(1, 0x07, kTextArea);
-    write(23, 0, "next", 0x07);
-    write(24, 73, digit, 0x0F);
-    model.set_cursor({24, 79});
-    const std::string sent = renderer.frame(model, {{true, 0x07, kTextArea.top, kTextArea.bottom}});
-    if (digit == "3") {
-      EXPECT_EQ(sent, "\x1b[A\n\r\x1b[37mnext\x1b[25;74H\x1b[97m3\t");
+    write(row, 0, "line " + std::to_string(row), kText);
+  model.set_cursor(kParked);
+  TerminalRenderer renderer(xterm(), utf8_glyphs());
+  FakeTerminal terminal(kScreenRows, kScreenColumns, true);
+  terminal.feed(renderer.enter());
+  terminal.feed(renderer.frame(model, {}));  // drawn in row order: it ends in the status's colour
+
+  struct Case {
+    const char* key;
+    bool up;             // a scroll up (a Down) or down (an Up) of the text area
+    std::string line;    // the line that comes into view
+    const char* status;  // the status row's line number
+    std::string sent;
+  };
+  const Case cases[] = {
+      // The status digit first, in the colour the terminal is in; the region set once.
+      {"Down", true, "next", "0002", "\x1b[74G2\x1b[2;24r\x1b[24;1H\n\x1b[37mnext\x1b[25;80H"},
+      // The text first, in the colour the frame before ended in.
+      {"Down", true, "next", "0003", "\x1b[A\n\rnext\x1b[25;74H\x1b[97m3\t"},
+      {"Up", false, "back", "0002", "\x1b[74G2\x1b[2d\x1bM\r\x1b[37mback\x1b[25;80H"},
+      // The indent's blanks, as shown on the row the scroll freed, written rather than moved over.
+      {"Down", true, "  indented", "0003", "\x1b[A\n\r  indented\x1b[25;74H\x1b[97m3\t"},
+      {"Down", true, "x", "0010", "\x1b[73G10\x1b[A\n\r\x1b[37mx\x1b[25;80H"},
+      // From the line's end in column 71 to the changed digit in 73: the cursor's column kept
+      // and the unchanged "01" written, rather than cup.
+      {"Down", true, kLineTo71, "0011", "\x1b[A\n\r" + kLineTo71 + "\x1b[25d\x1b[97m011\t"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key + std::string(" to ") + c.status);
+    const std::uint8_t row = c.up ? kTextArea.bottom : kTextArea.top;
+    if (c.up) {
+      model.scroll_up(1, kText, kTextArea);
+    } else {
+      model.scroll_down(1, kText, kTextArea);
     }
+    write(row, 0, c.line, kText);
+    write(24, 70, c.status, kStatus);
+    model.set_cursor(kParked);
+    const std::string sent =
+        renderer.frame(model, {{c.up, kText, kTextArea.top, kTextArea.bottom}});
+    EXPECT_EQ(sent, c.sent);
+    terminal.feed(sent);
+    EXPECT_EQ(differences(model, terminal, Palette::sixteen, utf8_glyphs(), false), "");
+    EXPECT_EQ(terminal.row(), kParked.row);
+    EXPECT_EQ(terminal.column(), kParked.column);
   }
 }
 
@@ -532,7 +572,9 @@ TEST(TerminalRenderer, ErasesAndRepeatsRunsWhereThatIsShorter) {
   write(5, 10, 0xCD, 60);  // a double line
   model.set_cursor({24, 79});
   const std::string sent = renderer.frame(model, {});
-  EXPECT_EQ(sent, "\x1b[4;2H\x1b[30X\n\n\x1b[9C\u2550\x1b[59b\x1b[25d\t\t");
+  // (Row 3's first blank and row 5's glyph are reached by a move to a column before them and the
+  // unchanged cells between written: no more bytes than cup, a byte less than cuf.)
+  EXPECT_EQ(sent, "\r\x1b[4da\x1b[30X\n\n\taa\u2550\x1b[59b\x1b[25d\t\t");
   terminal.feed(sent);
   EXPECT_EQ(differences(model, terminal, Palette::sixteen, utf8_glyphs(), false), "");
 }
