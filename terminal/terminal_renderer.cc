@@ -23,6 +23,8 @@ constexpr int kShortestErase = 4;
 // A gap of unchanged cells is written over rather than moved across when it costs no more;
 // past this many cells a move always wins.
 constexpr int kLongestBridge = 8;
+// No move costs less than a byte.
+constexpr std::size_t kCheapestMove = 1;
 // What an attribute change costs, about, when deciding whether to write over unchanged cells.
 constexpr std::size_t kAttributeChangeCost = 8;
 
@@ -348,6 +350,16 @@ void TerminalRenderer::move(std::string& out, int row, int column) {
 // own, column 0 and the tab stops.
 void TerminalRenderer::reach(std::string& out, const std::array<Cell, kScreenColumns>& want,
                              int row, int column) {
+  // Most gaps in a line are one blank between words: no move costs less than writing it.
+  if (cursor_known_ && row_ == row && column == column_ + 1) {
+    const Cell& cell = want[static_cast<std::size_t>(column_)];
+    const Glyph& glyph = glyphs_[cell.character];
+    if (glyph.bytes.size() <= kCheapestMove && !glyph.line_drawing &&
+        cell.attribute == want[static_cast<std::size_t>(column)].attribute) {
+      put_glyph(out, cell);
+      return;
+    }
+  }
   Move best = plan_move(row, column);
   int best_start = column;
   const auto changes_to = [&](std::uint8_t attribute) -> std::size_t {

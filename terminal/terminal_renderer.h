@@ -121,7 +121,8 @@ class TerminalRenderer {
       last_rendition_ = rendition_of(attribute);
       last_attribute_ = attribute;
     }
-    set_rendition(out, last_rendition_);
+    // Most glyphs are in the rendition of the one before: that check, kept inline, is all.
+    if (!rendition_known_ || !(rendition_ == last_rendition_)) set_rendition(out, last_rendition_);
   }
   // A way along a row: as the cursor stands, by hpa, or by `tabs` tabs and then cuf1 or cuf from
   // column `from`; and its cost in bytes.
