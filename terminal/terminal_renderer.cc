@@ -84,6 +84,12 @@ std::string repeat_after_character(const std::string& rep) {
   return tail;
 }
 
+constexpr unsigned char kFirstNonAscii = 0x80;
+
+bool one_ascii_byte(const Glyph& glyph) {
+  return glyph.bytes.size() == 1 && static_cast<unsigned char>(glyph.bytes[0]) < kFirstNonAscii;
+}
+
 Cell visible(Cell cell) {
   if (cell.character == 0) cell.character = kBlank;  // NUL shows as a blank
   return cell;
@@ -522,7 +528,9 @@ void TerminalRenderer::draw_row(std::string& out, const BiosScreen& model, int r
     }
     // A run of one cell, as far as it goes before the end: erased where it is blanks, repeated
     // where it is anything else, when that costs less than writing it. Neither reaches the
-    // terminal's last column, so that the cursor stays where the renderer knows it.
+    // terminal's last column, so that the cursor stays where the renderer knows it. Only a glyph
+    // of one ASCII byte is repeated: terminals that take on xterm's entry (tmux among them)
+    // repeat nothing after a character of several bytes, and the cursor would be lost.
     const Cell cell = want[static_cast<std::size_t>(column)];
     int run = 1;
     while (column + run < end && column + run < columns_ - 1 &&
@@ -547,7 +555,8 @@ void TerminalRenderer::draw_row(std::string& out, const BiosScreen& model, int r
         continue;
       }
     }
-    if (run > 1 && !rep_tail_.empty() && glyph.bytes.size() + costs_.rep(0, run) < written) {
+    if (run > 1 && !rep_tail_.empty() && one_ascii_byte(glyph) &&
+        glyph.bytes.size() + costs_.rep(0, run) < written) {
       put_glyph(out, cell);
       out += with(rep_tail_, 0, run);
       remember();

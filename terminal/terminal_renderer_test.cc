@@ -291,9 +291,9 @@ class FakeTerminal {
         for (int c = column_; c < std::min(columns_, column_ + param(0, 1)); ++c)
           at(row_, c) = blank();
         break;
-      case 'b': {  // repeat the last character
+      case 'b': {  // repeat the last character, where that is one byte (as tmux, not xterm)
         const std::string glyph = last_glyph_;
-        for (int k = 0; k < param(0, 1); ++k)
+        for (int k = 0; glyph.size() == 1 && k < param(0, 1); ++k)
           put(glyph);
         break;
       }
@@ -554,7 +554,8 @@ TEST(TerminalRenderer, SendsEachKeysFrameInTheFewestBytes) {
 }
 
 // A run of blanks inside a row goes out as an erase of that many characters, and a run of one
-// glyph as the glyph and its repetition, where those are shorter than the cells written out.
+// ASCII glyph as the glyph and its repetition, where those are shorter than the cells written
+// out; a run of a glyph of several bytes is written out.
 TEST(TerminalRenderer, ErasesAndRepeatsRunsWhereThatIsShorter) {
   TerminalRenderer renderer(xterm(), utf8_glyphs());
   BiosScreen model;
@@ -569,12 +570,16 @@ TEST(TerminalRenderer, ErasesAndRepeatsRunsWhereThatIsShorter) {
   terminal.feed(renderer.enter());
   terminal.feed(renderer.frame(model, {}));
   write(3, 1, ' ', 30);
-  write(5, 10, 0xCD, 60);  // a double line
+  write(5, 10, '=', 60);
+  write(7, 10, 0xCD, 8);  // a double line
   model.set_cursor({24, 79});
   const std::string sent = renderer.frame(model, {});
-  // (Row 3's first blank and row 5's glyph are reached by a move to a column before them and the
-  // unchanged cells between written: no more bytes than cup, a byte less than cuf.)
-  EXPECT_EQ(sent, "\r\x1b[4da\x1b[30X\n\n\taa\u2550\x1b[59b\x1b[25d\t\t");
+  // (Each row's first change is reached by a move to a column before it and the unchanged cells
+  // between written: no more bytes than cup, a byte less than cuf.)
+  EXPECT_EQ(
+      sent,
+      "\r\x1b[4da\x1b[30X\n\n\taa=\x1b[59b\r\n\n\taa\u2550\u2550\u2550\u2550\u2550\u2550\u2550"
+      "\u2550\x1b[25;80H");
   terminal.feed(sent);
   EXPECT_EQ(differences(model, terminal, Palette::sixteen, utf8_glyphs(), false), "");
 }
