@@ -382,10 +382,13 @@ LoadingRun run_loading(const std::string& file, const std::string& log, const st
   // The loader writes to LOG.PID.
   const std::string written = log + "." + std::to_string(child);
   std::ifstream in(written);
-  const std::string by_program = std::string(" [0];  dynamically loaded by ") + SELFVIEW_PROGRAM;
   for (std::string line; std::getline(in, line);) {
     const auto name = line.find("file=");
-    if (name == std::string::npos || line.find(by_program) == std::string::npos) continue;
+    const auto by = line.find("dynamically loaded by ");
+    // (Under the sanitizers, their runtime makes the program's calls of dlopen.)
+    if (name == std::string::npos || by == std::string::npos ||
+        line.find("/libc.so", by) != std::string::npos)
+      continue;
     const auto stem = line.find(".so", name);
     run.loaded.push_back(line.substr(name + 5, stem - name - 5));
   }
