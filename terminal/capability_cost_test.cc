@@ -64,10 +64,9 @@ TEST(CapabilityCost, CostsTheMovesOfEveryTerminalOfTheMachine) {
       int least_a;
     };
     const Move moves[] = {
-        {"cup", t.cup, kRows, kColumns, 0},
-        {"hpa", t.hpa, kColumns, 1, 0},
-        {"vpa", t.vpa, kRows, 1, 0},
-        {"cuf", t.cuf, kColumns, 1, 1},
+        {"cup", t.cup, kRows, kColumns, 0}, {"hpa", t.hpa, kColumns, 1, 0},
+        {"vpa", t.vpa, kRows, 1, 0},        {"cuf", t.cuf, kColumns, 1, 1},
+        {"cub", t.cub, kColumns, 1, 1},
     };
     for (const Move& m : moves) {
       if (m.capability.empty()) continue;

@@ -111,7 +111,8 @@ TerminalRenderer::TerminalRenderer(TerminalCapabilities capabilities,
       glyphs_(glyphs),
       rep_tail_(repeat_after_character(caps_.rep)),
       costs_{CapabilityCost(caps_.cup), CapabilityCost(caps_.hpa), CapabilityCost(caps_.vpa),
-             CapabilityCost(caps_.cuf), CapabilityCost(caps_.ech), CapabilityCost(rep_tail_)},
+             CapabilityCost(caps_.cuf), CapabilityCost(caps_.cub), CapabilityCost(caps_.ech),
+             CapabilityCost(rep_tail_)},
       margin_wraps_(caps_.am && caps_.rmam.empty()) {}
 
 void TerminalRenderer::resize(int height, int width) {
@@ -226,8 +227,9 @@ bool TerminalRenderer::steps_down_safely(int from_row, int to_row) const {
 }
 
 // The cheapest way along the row from column `from` to `column` with the row kept, or nothing
-// where the terminal has none: as it stands, by hpa, by cuf1 or cuf, or by tabs as far as they go
-// without passing the column (a tab stops at the last column) and then cuf1 or cuf. Of equal
+// where the terminal has none: as it stands, by hpa, left by cub1 a few times or cub, right by
+// cuf1 or cuf, or by tabs as far as they go without passing the column (a tab stops at the last
+// column) and then cuf1 or cuf. Of equal
 // costs, the first of these.
 std::optional<TerminalRenderer::Step> TerminalRenderer::horizontal(int from, int column) const {
   if (from == column) return Step{};
@@ -245,6 +247,14 @@ std::optional<TerminalRenderer::Step> TerminalRenderer::horizontal(int from, int
     if (step && (!best || step->cost < best->cost)) best = step;
   };
   if (!caps_.hpa.empty()) consider(Step{Step::Kind::hpa, 0, from, costs_.hpa(column)});
+  if (column < from) {
+    const int steps = from - column;
+    if (steps <= kMostSingleSteps && !caps_.cub1.empty()) {
+      consider(
+          Step{Step::Kind::cub1, 0, from, static_cast<std::size_t>(steps) * caps_.cub1.size()});
+    }
+    if (!caps_.cub.empty()) consider(Step{Step::Kind::cub, 0, from, costs_.cub(steps)});
+  }
   if (column > from) {
     consider(right(from));
     if (!caps_.ht.empty() && caps_.it > 0) {
@@ -338,6 +348,12 @@ void TerminalRenderer::write_move(std::string& out, const Move& m, int row, int 
       break;
     case Step::Kind::cuf:
       out += with(caps_.cuf, column - m.horizontal.from);
+      break;
+    case Step::Kind::cub1:
+      out += repeated(caps_.cub1, m.horizontal.from - column);
+      break;
+    case Step::Kind::cub:
+      out += with(caps_.cub, m.horizontal.from - column);
       break;
   }
 }

@@ -31,6 +31,8 @@ struct TerminalCapabilities {
   std::string cud1;   // down one row (taken only where it cannot scroll)
   std::string cuf1;   // right one column
   std::string cuf;    // right some columns
+  std::string cub1;   // left one column
+  std::string cub;    // left some columns
   std::string hpa;    // to a column
   std::string vpa;    // to a row
   std::string ht;     // to the next tab stop
@@ -124,10 +126,10 @@ class TerminalRenderer {
     // Most glyphs are in the rendition of the one before: that check, kept inline, is all.
     if (!rendition_known_ || !(rendition_ == last_rendition_)) set_rendition(out, last_rendition_);
   }
-  // A way along a row: as the cursor stands, by hpa, or by `tabs` tabs and then cuf1 or cuf from
-  // column `from`; and its cost in bytes.
+  // A way along a row: as the cursor stands, by hpa, by cub1 or cub, or by `tabs` tabs and then
+  // cuf1 or cuf from column `from`; and its cost in bytes.
   struct Step {
-    enum class Kind : std::uint8_t { none, hpa, cuf1, cuf };
+    enum class Kind : std::uint8_t { none, hpa, cuf1, cuf, cub1, cub };
     Kind kind = Kind::none;
     int tabs = 0;
     int from = 0;
@@ -171,6 +173,7 @@ class TerminalRenderer {
     CapabilityCost hpa;
     CapabilityCost vpa;
     CapabilityCost cuf;
+    CapabilityCost cub;
     CapabilityCost ech;
     CapabilityCost rep;  // of rep_tail_, its count the second parameter
   } costs_;

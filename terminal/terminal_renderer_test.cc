@@ -30,6 +30,8 @@ TerminalCapabilities xterm() {
       .cud1 = "\n",
       .cuf1 = "\x1b[C",
       .cuf = "\x1b[%p1%dC",
+      .cub1 = "\b",
+      .cub = "\x1b[%p1%dD",
       .hpa = "\x1b[%i%p1%dG",
       .vpa = "\x1b[%i%p1%dd",
       .ht = "\t",
@@ -162,6 +164,10 @@ class FakeTerminal {
       } else if (c == '\n') {
         line_feed();
         ++i;
+      } else if (c == '\b') {
+        column_ = std::max(0, column_ - 1);
+        pending_ = false;
+        ++i;
       } else if (c == '\t') {
         column_ = std::min((column_ / 8 + 1) * 8, columns_ - 1);
         pending_ = false;
@@ -279,6 +285,9 @@ class FakeTerminal {
         break;
       case 'C':
         column_ = std::min(columns_ - 1, column_ + param(0, 1));
+        break;
+      case 'D':
+        column_ = std::max(0, column_ - param(0, 1));
         break;
       case 'A':
         row_ = std::max(row_ < top_ ? 0 : top_, row_ - param(0, 1));  // stops at the top margin
@@ -486,8 +495,9 @@ TEST(TerminalRenderer, LeavesTheTerminalShowingTheModelAfterEveryFrame) {
 // Down or an Up as the terminal's own scroll in the region that stays set, then the new line
 // and the status digit that changed, and the cursor back at the status row's end. Rows that
 // start in the rendition the terminal is in go first (the status digit before the scroll, when
-// the frame before ended in it), and a move to a column 0 or a tab stop before the first change
-// writes the unchanged cells between where that is shorter than moving to it.
+// the frame before ended in it), a move left from the cursor's place is cub1 or cub, and a move
+// to a column 0 or a tab stop before the first change writes the unchanged cells between where
+// that is shorter than moving to it.
 TEST(TerminalRenderer, SendsEachKeysFrameInTheFewestBytes) {
   constexpr Window kTextArea{1, 0, 23, 79};
   constexpr std::uint8_t kText = 0x07;
@@ -514,37 +524,43 @@ TEST(TerminalRenderer, SendsEachKeysFrameInTheFewestBytes) {
 
   struct Case {
     const char* key;
-    bool up;             // a scroll up (a Down) or down (an Up) of the text area
-    std::string line;    // the line that comes into view
-    const char* status;  // the status row's line number
+    int scroll;        // 1: the text area up a row (a Down), -1: down (an Up), 0: none
+    std::string line;  // the line that comes into view
+    int field;         // the status row's column where `status` goes
+    const char* status;
     std::string sent;
   };
   const Case cases[] = {
       // The status digit first, in the colour the terminal is in; the region set once.
-      {"Down", true, "next", "0002", "\x1b[74G2\x1b[2;24r\x1b[24;1H\n\x1b[37mnext\x1b[25;80H"},
+      {"Down", 1, "next", 70, "0002", "\x1b[6D2\x1b[2;24r\x1b[24;1H\n\x1b[37mnext\x1b[25;80H"},
       // The text first, in the colour the frame before ended in.
-      {"Down", true, "next", "0003", "\x1b[A\n\rnext\x1b[25;74H\x1b[97m3\t"},
-      {"Up", false, "back", "0002", "\x1b[74G2\x1b[2d\x1bM\r\x1b[37mback\x1b[25;80H"},
+      {"Down", 1, "next", 70, "0003", "\x1b[A\n\rnext\x1b[25;74H\x1b[97m3\t"},
+      {"Up", -1, "back", 70, "0002", "\x1b[6D2\x1b[2d\x1bM\r\x1b[37mback\x1b[25;80H"},
       // The indent's blanks, as shown on the row the scroll freed, written rather than moved over.
-      {"Down", true, "  indented", "0003", "\x1b[A\n\r  indented\x1b[25;74H\x1b[97m3\t"},
-      {"Down", true, "x", "0010", "\x1b[73G10\x1b[A\n\r\x1b[37mx\x1b[25;80H"},
+      {"Down", 1, "  indented", 70, "0003", "\x1b[A\n\r  indented\x1b[25;74H\x1b[97m3\t"},
+      {"Down", 1, "x", 70, "0010", "\x1b[7D10\x1b[A\n\r\x1b[37mx\x1b[25;80H"},
       // From the line's end in column 71 to the changed digit in 73: the cursor's column kept
       // and the unchanged "01" written, rather than cup.
-      {"Down", true, kLineTo71, "0011", "\x1b[A\n\r" + kLineTo71 + "\x1b[25d\x1b[97m011\t"},
+      {"Down", 1, kLineTo71, 70, "0011", "\x1b[A\n\r" + kLineTo71 + "\x1b[25d\x1b[97m011\t"},
+      // Only the status row, two columns left of the cursor: by cub1.
+      {"Right", 0, "", 77, "21", "\b\b21"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.key + std::string(" to ") + c.status);
-    const std::uint8_t row = c.up ? kTextArea.bottom : kTextArea.top;
-    if (c.up) {
-      model.scroll_up(1, kText, kTextArea);
-    } else {
-      model.scroll_down(1, kText, kTextArea);
+    std::vector<RowScroll> scrolls;
+    if (c.scroll != 0) {
+      const bool up = c.scroll > 0;
+      if (up) {
+        model.scroll_up(1, kText, kTextArea);
+      } else {
+        model.scroll_down(1, kText, kTextArea);
+      }
+      scrolls.push_back({up, kText, kTextArea.top, kTextArea.bottom});
+      write(up ? kTextArea.bottom : kTextArea.top, 0, c.line, kText);
     }
-    write(row, 0, c.line, kText);
-    write(24, 70, c.status, kStatus);
+    write(24, c.field, c.status, kStatus);
     model.set_cursor(kParked);
-    const std::string sent =
-        renderer.frame(model, {{c.up, kText, kTextArea.top, kTextArea.bottom}});
+    const std::string sent = renderer.frame(model, scrolls);
     EXPECT_EQ(sent, c.sent);
     terminal.feed(sent);
     EXPECT_EQ(differences(model, terminal, Palette::sixteen, utf8_glyphs(), false), "");

@@ -48,6 +48,8 @@ TerminalCapabilities read_capabilities() {
   c.cud1 = capability("cud1");
   c.cuf1 = capability("cuf1");
   c.cuf = capability("cuf");
+  c.cub1 = capability("cub1");
+  c.cub = capability("cub");
   c.hpa = capability("hpa");
   c.vpa = capability("vpa");
   c.ht = capability("ht");
