@@ -52,12 +52,20 @@ void BiosScreen::scroll(int count, std::uint8_t fill, Window window, bool up) {
       std::copy_n(row_at(up ? row + count : row - count), width, row_at(row));
     }
   }
-  // One freed row is blanked cell by cell and then copied into the others, as a block copy is
-  // cheaper than a fill of two-byte cells.
+  // The freed cells are blanked from one blank cell by block copies, each doubling the blanked
+  // run, as a few block copies are cheaper than a fill of two-byte cells. Freed rows of the
+  // whole screen width lie back to back and are one run; of a narrower window, the first freed
+  // row is blanked so and then copied into the others.
   const int first_freed = up ? top + kept : top;
-  std::fill_n(row_at(first_freed), width, Cell{kBlank, fill});
+  const auto freed = row_at(first_freed);
+  const std::size_t run = width == kScreenColumns ? width * static_cast<std::size_t>(count) : width;
+  *freed = Cell{kBlank, fill};
+  for (std::size_t blanked = 1; blanked < run; blanked *= 2)
+    std::copy_n(freed, std::min(blanked, run - blanked),
+                freed + static_cast<std::ptrdiff_t>(blanked));
+  if (width == kScreenColumns) return;
   for (int row = first_freed + 1; row < first_freed + count; ++row)
-    std::copy_n(row_at(first_freed), width, row_at(row));
+    std::copy_n(freed, width, row_at(row));
 }
 
 void BiosScreen::write_char_attr(std::uint8_t character, std::uint8_t attribute,

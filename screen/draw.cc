@@ -4,6 +4,7 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <new>
 #include <span>
 
 #include "image/image_map.h"
@@ -31,8 +32,7 @@ struct TextBounds {
 };
 
 // Rows are built in a buffer of cells from runs of bytes, each run in one attribute. Where the
-// processor has SSE2 the bytes are taken 16 at a time, which is also why a buffer has room for
-// one block of cells beyond the row: a block is stored whole before its length is known.
+// processor has SSE2 the bytes are taken 16 at a time.
 #if defined(__SSE2__)
 constexpr std::size_t kBlock = 16;
 #else
@@ -40,8 +40,17 @@ constexpr std::size_t kBlock = 1;
 #endif
 static_assert(sizeof(Cell) == 2, "a cell is its character byte, then its attribute byte");
 
-/// The cells of one row, built in full before they go to the console in one write.
-using RowCells = std::array<Cell, kScreenColumns + kBlock>;
+/// The cells of one row, built in full before they go to the console in one write, with room
+/// for one block of cells beyond the row: a block is stored whole before its length is known.
+class RowCells {
+ public:
+  static constexpr std::size_t kSize = kScreenColumns + kBlock;
+  /// The cells, not set up: the drawer writes each cell before it sends it.
+  Cell* begin() { return std::launder(reinterpret_cast<Cell*>(storage_.data())); }
+
+ private:
+  alignas(Cell) std::array<std::byte, kSize * sizeof(Cell)> storage_;
+};
 
 #if defined(__SSE2__)
 /// Stores 16 cells: the 16 characters in `characters`, each with the attribute in `attribute`.
@@ -51,93 +60,137 @@ void store_block(Cell* cells, __m128i characters, __m128i attribute) {
 }
 #endif
 
-/// Fills the row's cells with its 80 characters in one attribute.
-void fill_row(RowCells& cells, std::span<const std::uint8_t, kScreenColumns> characters,
-              std::uint8_t attribute) {
+/// Draws the 80 bytes that start at `row_bytes` on screen row `row` in the frame attribute.
+void draw_frame_row(Viewer& v, std::uint8_t row, Address row_bytes) {
+  const auto characters = v.segment.bytes().subspan(row_bytes).first<kScreenColumns>();
+  RowCells buffer;
+  Cell* const cells = buffer.begin();
 #if defined(__SSE2__)
   static_assert(kScreenColumns % kBlock == 0);
-  const __m128i a = _mm_set1_epi8(static_cast<char>(attribute));
+  const __m128i a = _mm_set1_epi8(static_cast<char>(kFrameAttribute));
   for (std::size_t k = 0; k < kScreenColumns; k += kBlock) {
     store_block(&cells[k], _mm_loadu_si128(reinterpret_cast<const __m128i*>(&characters[k])), a);
   }
 #else
   for (std::size_t k = 0; k < kScreenColumns; ++k)
-    cells[k] = {characters[k], attribute};
+    cells[k] = {characters[k], kFrameAttribute};
 #endif
+  v.console.write_cells({row, 0}, std::span<const Cell>(cells, kScreenColumns));
 }
 
-/// Draws the 80 bytes that start at `row_bytes` on screen row `row` in the frame attribute.
-void draw_frame_row(Viewer& v, std::uint8_t row, Address row_bytes) {
-  RowCells cells;
-  fill_row(cells, v.segment.bytes().subspan(row_bytes).first<kScreenColumns>(), kFrameAttribute);
-  v.console.write_cells({row, 0}, std::span(cells).first(kScreenColumns));
-}
+#if defined(__SSE2__)
+/// For each attribute, a block of it: a block's attributes by table rather than by shuffles.
+struct alignas(16) AttributeBlock {
+  std::array<std::uint8_t, kBlock> bytes;
+};
+constexpr std::array<AttributeBlock, 256> kAttributeBlocks = [] {
+  std::array<AttributeBlock, 256> blocks{};
+  for (std::size_t a = 0; a < blocks.size(); ++a)
+    blocks[a].bytes.fill(static_cast<std::uint8_t>(a));
+  return blocks;
+}();
+#endif
+
+/// The attribute that the next cells take, kept as a block of cells' attributes where the
+/// processor takes blocks.
+class Pen {
+ public:
+  explicit Pen(std::uint8_t attribute) { set(attribute); }
+#if defined(__SSE2__)
+  std::uint8_t attribute() const {
+    return static_cast<std::uint8_t>(_mm_cvtsi128_si32(block_));
+  }
+  void set(std::uint8_t a) {
+    block_ = _mm_load_si128(reinterpret_cast<const __m128i*>(&kAttributeBlocks[a]));
+  }
+  __m128i block() const {
+    return block_;
+  }
+#else
+  std::uint8_t attribute() const {
+    return attribute_;
+  }
+  void set(std::uint8_t a) {
+    attribute_ = a;
+  }
+#endif
+
+ private:
+#if defined(__SSE2__)
+  __m128i block_;
+#else
+  std::uint8_t attribute_;
+#endif
+};
 
 /// Draws document text from address `at` on row draw_row from column 0, interpreting markup,
 /// at most 80 shown characters, as the 8086 draw_line does. The row is built in `cells`: a
-/// caller that draws many rows lends one buffer to them all, so that it is set up once.
+/// caller that draws many rows lends one buffer to them all.
 void draw_line(Viewer& v, Address at, RowCells& cells) {
   const TextBounds text(v.segment);
-  std::size_t shown = 0;
+  Cell* const row = cells.begin();
+  Cell* const row_end = row + kScreenColumns;
+  Cell* out = row;
   if (text.holds(at)) {
-    const auto bytes = v.segment.bytes().first(text.end);
-    std::uint8_t attribute = v.segment.current_attribute();
+    const auto segment = v.segment.bytes();
+    const auto bytes = segment.first(text.end);
+    const std::size_t end = bytes.size();
+    Pen pen(v.segment.current_attribute());
 #if defined(__SSE2__)
-    __m128i block_attribute = _mm_set1_epi8(static_cast<char>(attribute));
-    const auto set_attribute = [&](std::uint8_t a) {
-      attribute = a;
-      block_attribute = _mm_set1_epi8(static_cast<char>(a));
-    };
     static_assert(kPlainRunEnds.size() == 3, "one compare below for each byte that ends a run");
     const __m128i end0 = _mm_set1_epi8(static_cast<char>(kPlainRunEnds[0]));
     const __m128i end1 = _mm_set1_epi8(static_cast<char>(kPlainRunEnds[1]));
     const __m128i end2 = _mm_set1_epi8(static_cast<char>(kPlainRunEnds[2]));
-#else
-    const auto set_attribute = [&](std::uint8_t a) { attribute = a; };
+    // A block may be read wherever it lies inside the segment; what lies past the text's end
+    // is cut off.
+    const std::size_t last_block = segment.size() - kBlock;
 #endif
     std::size_t p = at;
-    while (shown < kScreenColumns && p < bytes.size()) {
+    while (out < row_end && p < end) {
       // Most bytes are plain, shown as themselves: only the bytes of kPlainRunEnds stop the copy.
 #if defined(__SSE2__)
-      if (p + kBlock <= bytes.size()) {
+      if (p <= last_block) [[likely]] {
         // Sixteen cells stored at once; those from the first stop on are written again later.
-        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&bytes[p]));
-        store_block(&cells[shown], b, block_attribute);
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&segment[p]));
+        store_block(out, b, pen.block());
         const __m128i stops =
             _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(b, end0), _mm_cmpeq_epi8(b, end1)),
                          _mm_cmpeq_epi8(b, end2));
-        const auto plain = static_cast<std::size_t>(
-            std::countr_zero(static_cast<unsigned>(_mm_movemask_epi8(stops)) | (1u << kBlock)));
-        shown += plain;
+        const auto plain = std::min<std::size_t>(
+            static_cast<std::size_t>(
+                std::countr_zero(static_cast<unsigned>(_mm_movemask_epi8(stops)) | (1u << kBlock))),
+            end - p);
+        out += plain;
         p += plain;
-        if (plain == kBlock || shown >= kScreenColumns) continue;
+        if (plain == kBlock) continue;
+        if (out >= row_end || p == end) break;
       } else
 #endif
           if (!ends_plain_run(bytes[p])) {
-        cells[shown++] = {bytes[p++], attribute};
+        *out++ = {bytes[p++], pen.attribute()};
         continue;
       }
       // A colour code, the commonest markup, by table; everything else by the classifier.
-      if (bytes[p] == kTilde && p + 2 < bytes.size()) {
+      if (bytes[p] == kTilde && p + 2 < end) [[likely]] {
         const unsigned code =
             kColourDigits.background[bytes[p + 1]] | kColourDigits.foreground[bytes[p + 2]];
-        if (code < ColourDigits::kNoColour) {
-          set_attribute(static_cast<std::uint8_t>(code));
+        if (code < ColourDigits::kNoColour) [[likely]] {
+          pen.set(static_cast<std::uint8_t>(code));
           p += kMarkupLength;
           continue;
         }
       }
       const Markup m = classify_markup(bytes, p);
       if (m.kind == MarkupKind::line_end) break;
-      if (m.kind == MarkupKind::colour_code) set_attribute(m.value);
-      if (m.shown != 0) cells[shown++] = {bytes[p], attribute};
+      if (m.kind == MarkupKind::colour_code) pen.set(m.value);
+      if (m.shown != 0) *out++ = {bytes[p], pen.attribute()};
       p += m.taken;
     }
-    shown = std::min<std::size_t>(shown, kScreenColumns);
-    v.segment.set_current_attribute(attribute);
+    out = std::min(out, row_end);
+    v.segment.set_current_attribute(pen.attribute());
   }
   v.console.write_cells({static_cast<std::uint8_t>(v.segment.draw_row()), 0},
-                        std::span(cells).first(shown));
+                        std::span<const Cell>(row, out));
 }
 
 /// draw_page_line, with the row's buffer lent by the caller.

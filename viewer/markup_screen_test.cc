@@ -57,5 +57,42 @@ TEST(MarkupCases, TheGrammarReadsEachAsTheTableSays) {
   }
 }
 
+// Texts where every line mixes plain runs of every length with markup of every kind, tildes,
+// digits and number signs thick among the plain bytes, each line of any length up to well past
+// the screen: the drawer, which takes runs in blocks and colour codes by table, must show
+// what the grammar reads, attribute carried from line to line included.
+TEST(MarkupCases, TheDrawerShowsWhatTheGrammarReadsOfMixedMarkup) {
+  constexpr std::string_view kBytes = "~~~~~~#0aF9gx \x01\x09\x0c\xff";
+  constexpr int kTexts = 300;
+  std::uint32_t state = 2026;
+  const auto next = [&state](std::uint32_t bound) {
+    state = state * 1664525u + 1013904223u;
+    return (state >> 8) % bound;
+  };
+  for (int n = 0; n < kTexts; ++n) {
+    std::string text;
+    for (int line = 0; line < kTextRows; ++line) {
+      const std::uint32_t length = next(200);
+      // A line is mostly runs of one byte or markup of a few, so that blocks end anywhere.
+      const std::uint32_t plain_run = 1 + next(20);
+      for (std::uint32_t k = 0; k < length; ++k) {
+        text += next(plain_run) == 0 ? kBytes[next(static_cast<std::uint32_t>(kBytes.size()))]
+                                     : static_cast<char>('a' + next(26));
+      }
+      text += "\r\n";
+    }
+    SCOPED_TRACE(text);
+    TestViewer drawn(text);
+    draw_frame(drawn.viewer());
+    draw_page(drawn.viewer());
+    draw_status(drawn.viewer());
+    TestViewer read(text);
+    draw_frame(read.viewer());
+    draw_page_by_grammar(read);
+    draw_status(read.viewer());
+    ASSERT_EQ(drawn.console().screen(), read.console().screen());
+  }
+}
+
 }  // namespace
 }  // namespace selfview
