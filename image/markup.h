@@ -91,6 +91,35 @@ inline constexpr ColourDigits kColourDigits = [] {
   return t;
 }();
 
+/// What a tilde that opens no colour code reads as, by table: for each byte b, `after[b]` is the
+/// reading of a tilde followed by b when the two bytes after the tilde are no colour code's
+/// digits (a literal tilde, a bookmark marker, a stray tilde or a lost tilde), so long as the
+/// text holds a byte after b. Whether it shows and how many bytes it takes depend on b alone,
+/// which markup_test.cc checks over every pair of bytes. For the drawer, which reads the
+/// commonest markup by table.
+struct TildeReadings {
+  struct Reading {
+    std::uint8_t taken = 0;
+    std::uint8_t shown = 0;
+  };
+  std::array<Reading, 256> after{};
+};
+
+/// A byte that is no hexadecimal digit: what kTildeReadings takes for the second byte after the
+/// tilde.
+inline constexpr std::uint8_t kNoDigit = 'g';
+
+inline constexpr TildeReadings kTildeReadings = [] {
+  TildeReadings t;
+  for (int b = 0; b < 256; ++b) {
+    const std::uint8_t code[] = {text_bytes::kTilde, static_cast<std::uint8_t>(b), kNoDigit};
+    const Markup m = classify_markup(code, 0);
+    t.after[static_cast<std::size_t>(b)] = {static_cast<std::uint8_t>(m.taken),
+                                            static_cast<std::uint8_t>(m.shown)};
+  }
+  return t;
+}();
+
 /// The bytes that end a run of plain text: the line ends, and the tilde that opens markup. Every
 /// other byte reads as plain, shown as itself, so a reader's fast path (the drawer, check, the
 /// bookmark scan) may take a run of them whole without classify_markup. The grammar is held to

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <ostream>
 #include <string_view>
 
@@ -56,6 +57,28 @@ TEST(ClassifyMarkup, NeverReadsPastTheEndOfTheBytes) {
   EXPECT_EQ(classify_markup(bytes.first(3), 1), (Markup{lost_tilde, 1, 0}));
   EXPECT_EQ(classify_markup(bytes.first(2), 1), (Markup{stray_tilde, 1, 1}));
   EXPECT_EQ(classify_markup(bytes, 4), (Markup{line_end, 0, 0}));
+}
+
+// The drawer reads a tilde and the two bytes after it by kColourDigits and kTildeReadings: they
+// must read every three such bytes as the grammar does.
+TEST(MarkupTables, ReadEveryTildeAndTwoBytesAsTheGrammarDoes) {
+  for (int next = 0; next < 256; ++next) {
+    for (int third = 0; third < 256; ++third) {
+      const std::array<std::uint8_t, kMarkupLength> bytes{
+          text_bytes::kTilde, static_cast<std::uint8_t>(next), static_cast<std::uint8_t>(third)};
+      const Markup m = classify_markup(bytes, 0);
+      const unsigned code = kColourDigits.background[bytes[1]] | kColourDigits.foreground[bytes[2]];
+      const TildeReadings::Reading r = kTildeReadings.after[bytes[1]];
+      SCOPED_TRACE(testing::Message() << "tilde, " << next << ", " << third);
+      if (m.kind == colour_code) {
+        ASSERT_EQ(code, m.value);
+      } else {
+        ASSERT_GE(code, ColourDigits::kNoColour);
+        ASSERT_EQ(r.taken, m.taken);
+        ASSERT_EQ(r.shown, m.shown);
+      }
+    }
+  }
 }
 
 }  // namespace

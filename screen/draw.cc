@@ -123,10 +123,75 @@ class Pen {
 #endif
 };
 
+#if defined(__SSE2__)
+/// The bytes of kPlainRunEnds, each in a block, for the compares that find them.
+struct RunEndBlocks {
+  static_assert(kPlainRunEnds.size() == 3, "one compare for each byte that ends a run");
+  __m128i end0 = _mm_set1_epi8(static_cast<char>(kPlainRunEnds[0]));
+  __m128i end1 = _mm_set1_epi8(static_cast<char>(kPlainRunEnds[1]));
+  __m128i end2 = _mm_set1_epi8(static_cast<char>(kPlainRunEnds[2]));
+
+  /// How many of the 16 bytes of `b`, from the first, are plain.
+  std::size_t plain(__m128i b) const {
+    const __m128i stops = _mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi8(b, end0), _mm_cmpeq_epi8(b, end1)), _mm_cmpeq_epi8(b, end2));
+    return static_cast<std::size_t>(
+        std::countr_zero(static_cast<unsigned>(_mm_movemask_epi8(stops)) | (1u << kBlock)));
+  }
+};
+#endif
+
+/// A line's readings from `p` on while p stays at or before `line_end`, where a line end lies
+/// inside the text and a block from any position up to it lies inside the segment: as the
+/// first stop of a block always lies at or before that line end, the loop needs no bounds of
+/// its own. Returns whether the line is done (the row full, or its line end read); otherwise p
+/// has passed `line_end` (a bookmark marker took the line end as its name).
+bool draw_before_line_end(std::span<const std::uint8_t> segment, std::size_t line_end,
+                          std::size_t& p, Cell*& out, const Cell* row_end, Pen& pen) {
+#if defined(__SSE2__)
+  const RunEndBlocks ends;
+#endif
+  for (;;) {
+#if defined(__SSE2__)
+    // Sixteen cells stored at once; those from the first stop on are written again later.
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&segment[p]));
+    store_block(out, b, pen.block());
+    const std::size_t plain = ends.plain(b);
+#else
+    *out = {segment[p], pen.attribute()};
+    const std::size_t plain = ends_plain_run(segment[p]) ? 0 : 1;
+#endif
+    out += plain;
+    p += plain;
+    if (out >= row_end) return true;
+    if (plain == kBlock) continue;
+    // The run ends at a line end, which ends the line, or at a tilde. A colour code, the
+    // commonest markup, goes by table; a colour code's digits are no line end, so one never
+    // takes the line end. Its digits are read before they are known to lie inside the text,
+    // which is harmless: when the first is the line end, it is no digit.
+    if (segment[p] != kTilde) return true;
+    const unsigned code =
+        kColourDigits.background[segment[p + 1]] | kColourDigits.foreground[segment[p + 2]];
+    if (code < ColourDigits::kNoColour) [[likely]] {
+      pen.set(static_cast<std::uint8_t>(code));
+      p += kMarkupLength;
+      continue;
+    }
+    // Any other tilde by table too. The byte after it lies at or before the line end, inside
+    // the text; when that is a number sign, so does the one after it, the marker's name.
+    const TildeReadings::Reading r = kTildeReadings.after[segment[p + 1]];
+    if (r.shown != 0) *out++ = {kTilde, pen.attribute()};
+    p += r.taken;
+    if (out >= row_end) return true;
+    if (p > line_end) return false;
+  }
+}
+
 /// Draws document text from address `at` on row draw_row from column 0, interpreting markup,
-/// at most 80 shown characters, as the 8086 draw_line does. The row is built in `cells`: a
-/// caller that draws many rows lends one buffer to them all.
-void draw_line(Viewer& v, Address at, RowCells& cells) {
+/// at most 80 shown characters, as the 8086 draw_line does. `line_end` is where the line's
+/// entry in the LineTable says it ends (the next line's start, less one). The row is built in
+/// `cells`: a caller that draws many rows lends one buffer to them all.
+void draw_line(Viewer& v, Address at, Address line_end, RowCells& cells) {
   const TextBounds text(v.segment);
   Cell* const row = cells.begin();
   Cell* const row_end = row + kScreenColumns;
@@ -136,30 +201,28 @@ void draw_line(Viewer& v, Address at, RowCells& cells) {
     const auto bytes = segment.first(text.end);
     const std::size_t end = bytes.size();
     Pen pen(v.segment.current_attribute());
+    std::size_t p = at;
+    bool done = false;
+    // A line whose entry ends it where a line end lies, as in every image that keeps the layout's
+    // rules, goes by the loop without bounds; the rest, and what is left of it, by the loop
+    // below.
+    if (p <= line_end && line_end < end && line_end + kBlock <= segment.size() &&
+        is_line_end(segment[line_end])) [[likely]] {
+      done = draw_before_line_end(segment, line_end, p, out, row_end, pen);
+    }
 #if defined(__SSE2__)
-    static_assert(kPlainRunEnds.size() == 3, "one compare below for each byte that ends a run");
-    const __m128i end0 = _mm_set1_epi8(static_cast<char>(kPlainRunEnds[0]));
-    const __m128i end1 = _mm_set1_epi8(static_cast<char>(kPlainRunEnds[1]));
-    const __m128i end2 = _mm_set1_epi8(static_cast<char>(kPlainRunEnds[2]));
+    const RunEndBlocks ends;
     // A block may be read wherever it lies inside the segment; what lies past the text's end
     // is cut off.
     const std::size_t last_block = segment.size() - kBlock;
 #endif
-    std::size_t p = at;
-    while (out < row_end && p < end) {
+    while (!done && out < row_end && p < end) {
       // Most bytes are plain, shown as themselves: only the bytes of kPlainRunEnds stop the copy.
 #if defined(__SSE2__)
-      if (p <= last_block) [[likely]] {
-        // Sixteen cells stored at once; those from the first stop on are written again later.
+      if (p <= last_block) {
         const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&segment[p]));
         store_block(out, b, pen.block());
-        const __m128i stops =
-            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(b, end0), _mm_cmpeq_epi8(b, end1)),
-                         _mm_cmpeq_epi8(b, end2));
-        const auto plain = std::min<std::size_t>(
-            static_cast<std::size_t>(
-                std::countr_zero(static_cast<unsigned>(_mm_movemask_epi8(stops)) | (1u << kBlock))),
-            end - p);
+        const auto plain = std::min(ends.plain(b), end - p);
         out += plain;
         p += plain;
         if (plain == kBlock) continue;
@@ -171,10 +234,10 @@ void draw_line(Viewer& v, Address at, RowCells& cells) {
         continue;
       }
       // A colour code, the commonest markup, by table; everything else by the classifier.
-      if (bytes[p] == kTilde && p + 2 < end) [[likely]] {
+      if (bytes[p] == kTilde && p + 2 < end) {
         const unsigned code =
             kColourDigits.background[bytes[p + 1]] | kColourDigits.foreground[bytes[p + 2]];
-        if (code < ColourDigits::kNoColour) [[likely]] {
+        if (code < ColourDigits::kNoColour) {
           pen.set(static_cast<std::uint8_t>(code));
           p += kMarkupLength;
           continue;
@@ -203,7 +266,7 @@ void draw_page_line_in(Viewer& v, int i, RowCells& cells) {
     if (!text.holds(at) || is_line_end(v.segment.byte(at))) return;
     ++at;
   }
-  draw_line(v, at, cells);
+  draw_line(v, at, static_cast<Address>(v.segment.line_start(i + 1) - 1), cells);
 }
 
 /// Writes `value` modulo 10^count as `count` decimal digits, the units digit last, at
