@@ -40,6 +40,19 @@ constexpr std::size_t kBlock = 1;
 #endif
 static_assert(sizeof(Cell) == 2, "a cell is its character byte, then its attribute byte");
 
+// The text area is drawn by one of two copies of the same code, which the program picks once
+// as it loads, by the processor it runs on: one built for processors with AVX2, whose
+// three-operand encoding of the SSE2 code needs fewer instructions, and one for any other. The
+// routines that draw a line are inlined into both, so that each copy is built whole for its
+// processor. Elsewhere (the web page) there is one copy.
+#if defined(__x86_64__) && defined(__SSE2__) && defined(__ELF__)
+#define DRAWER_COPIES __attribute__((target_clones("avx2", "default")))
+#define DRAWER_INLINE [[gnu::always_inline]] inline
+#else
+#define DRAWER_COPIES
+#define DRAWER_INLINE
+#endif
+
 /// The cells of one row, built in full before they go to the console in one write, with room
 /// for one block of cells beyond the row: a block is stored whole before its length is known.
 class RowCells {
@@ -132,10 +145,10 @@ struct RunEndBlocks {
   __m128i end2 = _mm_set1_epi8(static_cast<char>(kPlainRunEnds[2]));
 
   /// How many of the 16 bytes of `b`, from the first, are plain.
-  std::size_t plain(__m128i b) const {
+  unsigned plain(__m128i b) const {
     const __m128i stops = _mm_or_si128(
         _mm_or_si128(_mm_cmpeq_epi8(b, end0), _mm_cmpeq_epi8(b, end1)), _mm_cmpeq_epi8(b, end2));
-    return static_cast<std::size_t>(
+    return static_cast<unsigned>(
         std::countr_zero(static_cast<unsigned>(_mm_movemask_epi8(stops)) | (1u << kBlock)));
   }
 };
@@ -146,8 +159,19 @@ struct RunEndBlocks {
 /// first stop of a block always lies at or before that line end, the loop needs no bounds of
 /// its own. Returns whether the line is done (the row full, or its line end read); otherwise p
 /// has passed `line_end` (a bookmark marker took the line end as its name).
-bool draw_before_line_end(std::span<const std::uint8_t> segment, std::size_t line_end,
-                          std::size_t& p, Cell*& out, const Cell* row_end, Pen& pen) {
+DRAWER_INLINE bool draw_before_line_end(std::span<const std::uint8_t> segment, std::size_t line_end,
+                                        std::size_t& p_in_out, Cell*& out_in_out,
+                                        const Cell* row_end, Pen& pen_in_out) {
+  // Kept in registers while the loop runs, and given back when it ends.
+  std::size_t p = p_in_out;
+  Cell* out = out_in_out;
+  Pen pen = pen_in_out;
+  const auto done = [&](bool line_done) {
+    p_in_out = p;
+    out_in_out = out;
+    pen_in_out = pen;
+    return line_done;
+  };
 #if defined(__SSE2__)
   const RunEndBlocks ends;
 #endif
@@ -156,20 +180,23 @@ bool draw_before_line_end(std::span<const std::uint8_t> segment, std::size_t lin
     // Sixteen cells stored at once; those from the first stop on are written again later.
     const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&segment[p]));
     store_block(out, b, pen.block());
-    const std::size_t plain = ends.plain(b);
+    const unsigned plain = ends.plain(b);
 #else
     *out = {segment[p], pen.attribute()};
-    const std::size_t plain = ends_plain_run(segment[p]) ? 0 : 1;
+    const unsigned plain = ends_plain_run(segment[p]) ? 0 : 1;
 #endif
     out += plain;
     p += plain;
-    if (out >= row_end) return true;
-    if (plain == kBlock) continue;
-    // The run ends at a line end, which ends the line, or at a tilde. A colour code, the
-    // commonest markup, goes by table; a colour code's digits are no line end, so one never
+    if (out >= row_end) return done(true);
+    // The run ends at a tilde, or at a line end, which ends the line; or the block was plain
+    // to its end, and the next byte, a tilde or not, starts the next reading. A colour code,
+    // the commonest markup, goes by table; a colour code's digits are no line end, so one never
     // takes the line end. Its digits are read before they are known to lie inside the text,
     // which is harmless: when the first is the line end, it is no digit.
-    if (segment[p] != kTilde) return true;
+    if (segment[p] != kTilde) {
+      if (plain == kBlock) continue;
+      return done(true);
+    }
     const unsigned code =
         kColourDigits.background[segment[p + 1]] | kColourDigits.foreground[segment[p + 2]];
     if (code < ColourDigits::kNoColour) [[likely]] {
@@ -182,8 +209,8 @@ bool draw_before_line_end(std::span<const std::uint8_t> segment, std::size_t lin
     const TildeReadings::Reading r = kTildeReadings.after[segment[p + 1]];
     if (r.shown != 0) *out++ = {kTilde, pen.attribute()};
     p += r.taken;
-    if (out >= row_end) return true;
-    if (p > line_end) return false;
+    if (out >= row_end) return done(true);
+    if (p > line_end) return done(false);
   }
 }
 
@@ -191,7 +218,7 @@ bool draw_before_line_end(std::span<const std::uint8_t> segment, std::size_t lin
 /// at most 80 shown characters, as the 8086 draw_line does. `line_end` is where the line's
 /// entry in the LineTable says it ends (the next line's start, less one). The row is built in
 /// `cells`: a caller that draws many rows lends one buffer to them all.
-void draw_line(Viewer& v, Address at, Address line_end, RowCells& cells) {
+DRAWER_INLINE void draw_line(Viewer& v, Address at, Address line_end, RowCells& cells) {
   const TextBounds text(v.segment);
   Cell* const row = cells.begin();
   Cell* const row_end = row + kScreenColumns;
@@ -222,7 +249,7 @@ void draw_line(Viewer& v, Address at, Address line_end, RowCells& cells) {
       if (p <= last_block) {
         const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&segment[p]));
         store_block(out, b, pen.block());
-        const auto plain = std::min(ends.plain(b), end - p);
+        const auto plain = std::min<std::size_t>(ends.plain(b), end - p);
         out += plain;
         p += plain;
         if (plain == kBlock) continue;
@@ -257,7 +284,7 @@ void draw_line(Viewer& v, Address at, Address line_end, RowCells& cells) {
 }
 
 /// draw_page_line, with the row's buffer lent by the caller.
-void draw_page_line_in(Viewer& v, int i, RowCells& cells) {
+DRAWER_INLINE void draw_page_line_in(Viewer& v, int i, RowCells& cells) {
   Address at = v.segment.line_start(i);
   const TextBounds text(v.segment);
   // The skip counts raw bytes, markup included, as an unsigned 16-bit number.
@@ -306,7 +333,7 @@ Address parse_colour_code(Viewer& v, Address at) {
   return static_cast<Address>(at + 2);
 }
 
-void draw_page(Viewer& v) {
+DRAWER_COPIES void draw_page(Viewer& v) {
   RowCells cells;
   const int top = v.segment.top_line();
   for (int r = kFirstTextRow; r <= kLastTextRow; ++r) {
@@ -318,7 +345,7 @@ void draw_page(Viewer& v) {
   }
 }
 
-void draw_page_line(Viewer& v, int i) {
+DRAWER_COPIES void draw_page_line(Viewer& v, int i) {
   RowCells cells;
   draw_page_line_in(v, i, cells);
 }
