@@ -1,5 +1,6 @@
 #include "cli/markup_warnings.h"
 
+#include <array>
 #include <string_view>
 
 #include "image/attribute.h"
@@ -31,26 +32,36 @@ std::string byte_name(std::uint8_t b) {
   return "byte " + hex(b, 2);
 }
 
+/// For each byte, whether it ends a run of plain text (ends_plain_run), looked up rather than
+/// compared, as every byte of the text is.
+constexpr auto kEndsPlainRun = [] {
+  std::array<bool, 256> ends{};
+  for (int b = 0; b < 256; ++b)
+    ends[static_cast<std::size_t>(b)] = ends_plain_run(static_cast<std::uint8_t>(b));
+  return ends;
+}();
+
 /// The attribute's blink bit, seen from a colour code's background digit: blink, or a bright
 /// background.
 constexpr int kBlinkDigitBit = kBlinkBit >> kBackgroundShift;
 
-/// What is wrong with a colour code whose foreground and background are as given, or nothing.
+/// What is wrong with a colour code whose foreground and background are as given, or nothing;
+/// the sentence is made only for a code that has a fault, as nearly every code has none.
 std::string colour_trouble(int background, int foreground, std::string_view code) {
-  const std::string warning = "colour code " + std::string(code) + " gives the text the colour of ";
-  if (foreground == background && background < kBlinkDigitBit)
-    return warning + "its background, so it cannot be seen";
-  if (foreground == background) {
-    return warning +
-           "its background where the top attribute bit means a bright background, so it cannot "
-           "be seen there";
+  std::string_view why;
+  if (foreground == background && background < kBlinkDigitBit) {
+    why = "its background, so it cannot be seen";
+  } else if (foreground == background) {
+    why =
+        "its background where the top attribute bit means a bright background, so it cannot be "
+        "seen there";
+  } else if (foreground == (background & ~kBlinkDigitBit)) {
+    why =
+        "its background where the top attribute bit means blinking (the usual setting), so it "
+        "cannot be seen there";
   }
-  if (foreground == (background & ~kBlinkDigitBit)) {
-    return warning +
-           "its background where the top attribute bit means blinking (the usual setting), so "
-           "it cannot be seen there";
-  }
-  return {};
+  if (why.empty()) return {};
+  return "colour code " + std::string(code) + " gives the text the colour of " + std::string(why);
 }
 
 }  // namespace
@@ -69,6 +80,16 @@ LineMarkup read_line_markup(std::span<const std::uint8_t> line, std::size_t line
     return !literal && is_word_byte(last_shown) && end < line.size() && is_word_byte(line[end]);
   };
   for (std::size_t i = 0; i < line.size();) {
+    // A run of plain bytes, most of a line, is taken whole: it holds no markup, and the last of
+    // it is the last character shown.
+    if (!kEndsPlainRun[line[i]]) {
+      std::size_t end = i + 1;
+      while (end < line.size() && !kEndsPlainRun[line[end]])
+        ++end;
+      last_shown = line[end - 1];
+      i = end;
+      continue;
+    }
     if (!literal && line[i] == kTilde) {
       std::size_t row = 0;
       while (i + row < line.size() && line[i + row] == kTilde)
