@@ -420,6 +420,13 @@ TEST_F(Texts, EachFileLoadsOnlyTheLibrariesItsReadingNeeds) {
        "FILE: note: 1 character without a glyph in code page 437 shown replaced, the first at "
        "1:10 (U+2713 (\xe2\x9c\x93) as \"\xe2\x88\x9a\"); pack needs --translit for them, and "
        "view --strict refuses them as pack does\n"},
+      {"the control bytes of texts",
+       "controls.txt",
+       "a\tb\x0c\n\x1b[1mbold\x1b[0m and more\n",
+       {},
+       ""},
+      {"another control byte", "odd.txt", "some words, then \x01 one\n", {"libmagic"}, ""},
+      {"DEL", "delete.txt", "some words, then \x7f\n", {"libmagic"}, ""},
       {"gzip", "hello.txt.gz", kGzip, {"libz"}, ""},
       {"xz", "hello.txt.xz", kXz, {"liblzma"}, ""},
       {"bzip2", "hello.txt.bz2", kBzip2, {"libbz2"}, ""},

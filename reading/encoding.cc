@@ -9,6 +9,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <span>
 #include <string_view>
@@ -47,6 +48,21 @@ struct Utf8proc {
 const Utf8proc& utf8proc() {
   static const Utf8proc library;
   return library;
+}
+
+// How many bytes the bytes start with that are ASCII, read a machine word at a time: nearly all
+// of most texts, which the readings below pass over without decoding them.
+std::size_t ascii_run(std::span<const std::uint8_t> bytes) {
+  constexpr std::uint64_t kHighBits = 0x8080808080808080;
+  std::size_t i = 0;
+  for (; i + sizeof(std::uint64_t) <= bytes.size(); i += sizeof(std::uint64_t)) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, bytes.data() + i, sizeof word);
+    if ((word & kHighBits) != 0) break;
+  }
+  while (i < bytes.size() && bytes[i] < 0x80)
+    ++i;
+  return i;
 }
 
 // Ranges of characters each of which composes with nothing (see composes_with_nothing): Latin
@@ -293,10 +309,8 @@ ImportError not_utf8(const std::vector<std::uint8_t>& bytes) {
 // of it composes with nothing.
 bool plainly_composed(std::span<const std::uint8_t> line) {
   for (std::size_t i = 0; i < line.size();) {
-    if (line[i] < 0x80) {
-      ++i;
-      continue;
-    }
+    i += ascii_run(line.subspan(i));
+    if (i == line.size()) break;
     const cp437::Utf8Char c = cp437::decode_utf8(line.subspan(i));
     if (c.status != cp437::Utf8Status::ok || !composes_with_nothing(c.code_point)) return false;
     i += c.length;
@@ -342,10 +356,8 @@ DecodedText normalised(std::vector<std::uint8_t> utf8) {
 
 bool valid_utf8(std::span<const std::uint8_t> bytes) {
   for (std::size_t i = 0; i < bytes.size();) {
-    if (bytes[i] < 0x80) {
-      ++i;
-      continue;
-    }
+    i += ascii_run(bytes.subspan(i));
+    if (i == bytes.size()) break;
     const cp437::Utf8Char c = cp437::decode_utf8(bytes.subspan(i));
     if (c.status != cp437::Utf8Status::ok) return false;
     i += c.length;

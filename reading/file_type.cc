@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <string_view>
 
 #include "loading/shared_library.h"
@@ -95,10 +96,26 @@ constexpr bool text_control(std::uint8_t b) {
 bool plainly_text(std::span<const std::uint8_t> bytes) {
   constexpr std::uint8_t kFirstPrintable = 0x20;
   constexpr std::uint8_t kDelete = 0x7F;
-  const bool odd_controls = std::any_of(bytes.begin(), bytes.end(), [](std::uint8_t b) {
+  const auto odd = [](std::uint8_t b) {
     return (b < kFirstPrintable && !text_control(b)) || b == kDelete;
-  });
-  return !odd_controls && valid_utf8(bytes);
+  };
+  // A machine word at a time: only a word that holds a control byte or DEL, one in a few for
+  // the line ends, is looked at byte by byte.
+  constexpr std::uint64_t kOnes = 0x0101010101010101;
+  constexpr std::uint64_t kHighBits = 0x8080808080808080;
+  std::size_t i = 0;
+  for (; i + sizeof(std::uint64_t) <= bytes.size(); i += sizeof(std::uint64_t)) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, bytes.data() + i, sizeof word);
+    const std::uint64_t deletes = word ^ (kOnes * kDelete);
+    const bool below_printable = ((word - kOnes * kFirstPrintable) & ~word & kHighBits) != 0;
+    const bool has_delete = ((deletes - kOnes) & ~deletes & kHighBits) != 0;
+    if ((below_printable || has_delete) &&
+        std::any_of(bytes.begin() + static_cast<long>(i),
+                    bytes.begin() + static_cast<long>(i + sizeof word), odd))
+      return false;
+  }
+  return std::none_of(bytes.begin() + static_cast<long>(i), bytes.end(), odd) && valid_utf8(bytes);
 }
 
 // "an" before a word that is said starting with a vowel: one that starts with a vowel, or a
