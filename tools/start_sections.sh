@@ -75,5 +75,8 @@ objdump -t "${inputs[@]}" 2>/dev/null |
   awk 'NR == FNR { if (!($1 in section)) section[$1] = $2; next }
        ($1 in section) && !(section[$1] in done) { done[section[$1]] = 1; print section[$1] }' \
     "$work/sections" "$work/symbols"
+  # Every other section after them, so that they come first, beside the program's headers and
+  # relocations, which the start reads too.
+  echo ".text.*"
 } >cli/start_sections.txt
-echo "start_sections: $(($(wc -l <cli/start_sections.txt) - 2)) sections in cli/start_sections.txt"
+echo "start_sections: $(($(wc -l <cli/start_sections.txt) - 3)) sections in cli/start_sections.txt"
