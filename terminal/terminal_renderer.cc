@@ -584,7 +584,7 @@ void TerminalRenderer::draw_row(std::string& out, const BiosScreen& model, int r
     ++column;
   }
   if (erase) {
-    move(out, row, tail);
+    if (!cursor_known_ || row_ != row || column_ != tail) reach(out, want, row, tail);
     prepare_erase(out, tail_attribute);
     out += caps_.el;
     std::fill_n(shown_.cells.begin() + row * kScreenColumns + tail, kScreenColumns - tail,

@@ -588,14 +588,16 @@ TEST(TerminalRenderer, ErasesAndRepeatsRunsWhereThatIsShorter) {
   write(3, 1, ' ', 30);
   write(5, 10, '=', 60);
   write(7, 10, 0xCD, 8);  // a double line
+  write(9, 39, 'b', 1);
+  write(9, 41, ' ', kScreenColumns - 41);
   model.set_cursor({24, 79});
   const std::string sent = renderer.frame(model, {});
-  // (Each row's first change is reached by a move to a column before it and the unchanged cells
-  // between written: no more bytes than cup, a byte less than cuf.)
+  // (Each row's first change, and row 9's erased end, is reached by a move to a column before it
+  // and the unchanged cells between written: no more bytes than cup, fewer than cuf.)
   EXPECT_EQ(
       sent,
       "\r\x1b[4da\x1b[30X\n\n\taa=\x1b[59b\r\n\n\taa\u2550\u2550\u2550\u2550\u2550\u2550\u2550"
-      "\u2550\x1b[25;80H");
+      "\u2550\n\n\x1b[40Gba\x1b[K\x1b[25;80H");
   terminal.feed(sent);
   EXPECT_EQ(differences(model, terminal, Palette::sixteen, utf8_glyphs(), false), "");
 }
