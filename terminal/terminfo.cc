@@ -26,51 +26,52 @@ std::string without_padding(std::string_view s) {
   return out;
 }
 
-// A terminfo string, or empty where the terminal has none.
-std::string capability(const char* name) {
-  const char* s = tigetstr(name);
-  if (s == nullptr || s == reinterpret_cast<char*>(-1)) return {};
+// A terminfo string, or empty where the terminal has none (absent, or cancelled).
+std::string capability(const char* s) {
+  if (s == nullptr || s == reinterpret_cast<const char*>(-1)) return {};
   return without_padding(s);
 }
 
+// The capabilities are read from the entry by their variable names of term.h (cursor_address is
+// cup), which index its tables directly, rather than through tigetstr("cup"), which searches
+// every name for each: a few hundred instructions each, at every start.
 TerminalCapabilities read_capabilities() {
   TerminalCapabilities c;
-  c.cup = capability("cup");
-  c.csr = capability("csr");
-  c.clear = capability("clear");
-  c.el = capability("el");
-  c.ech = capability("ech");
-  c.rep = capability("rep");
-  c.ind = capability("ind");
-  c.ri = capability("ri");
-  c.cr = capability("cr");
-  c.cuu1 = capability("cuu1");
-  c.cud1 = capability("cud1");
-  c.cuf1 = capability("cuf1");
-  c.cuf = capability("cuf");
-  c.cub1 = capability("cub1");
-  c.cub = capability("cub");
-  c.hpa = capability("hpa");
-  c.vpa = capability("vpa");
-  c.ht = capability("ht");
-  c.sgr0 = capability("sgr0");
-  c.setaf = capability("setaf");
-  c.setab = capability("setab");
-  c.bold = capability("bold");
-  c.blink = capability("blink");
-  c.rev = capability("rev");
-  c.smacs = capability("smacs");
-  c.rmacs = capability("rmacs");
-  c.smcup = capability("smcup");
-  c.rmcup = capability("rmcup");
-  c.cnorm = capability("cnorm");
-  c.rmam = capability("rmam");
-  c.smam = capability("smam");
-  c.colors = std::max(0, tigetnum("colors"));
-  c.it = std::max(0, tigetnum("it"));
-  c.bce = tigetflag("bce") > 0;
-  c.am = tigetflag("am") > 0;
-  c.xenl = tigetflag("xenl") > 0;
+  c.cup = capability(cursor_address);
+  c.csr = capability(change_scroll_region);
+  c.clear = capability(clear_screen);
+  c.el = capability(clr_eol);
+  c.ech = capability(erase_chars);
+  c.rep = capability(repeat_char);
+  c.ind = capability(scroll_forward);
+  c.ri = capability(scroll_reverse);
+  c.cr = capability(carriage_return);
+  c.cuu1 = capability(cursor_up);
+  c.cud1 = capability(cursor_down);
+  c.cuf1 = capability(cursor_right);
+  c.cuf = capability(parm_right_cursor);
+  c.hpa = capability(column_address);
+  c.vpa = capability(row_address);
+  c.ht = capability(tab);
+  c.sgr0 = capability(exit_attribute_mode);
+  c.setaf = capability(set_a_foreground);
+  c.setab = capability(set_a_background);
+  c.bold = capability(enter_bold_mode);
+  c.blink = capability(enter_blink_mode);
+  c.rev = capability(enter_reverse_mode);
+  c.smacs = capability(enter_alt_charset_mode);
+  c.rmacs = capability(exit_alt_charset_mode);
+  c.smcup = capability(enter_ca_mode);
+  c.rmcup = capability(exit_ca_mode);
+  c.cnorm = capability(cursor_normal);
+  c.rmam = capability(exit_am_mode);
+  c.smam = capability(enter_am_mode);
+  // Absent and cancelled numbers are negative, flags not positive.
+  c.colors = std::max<int>(0, max_colors);
+  c.it = std::max<int>(0, init_tabs);
+  c.bce = back_color_erase > 0;
+  c.am = auto_right_margin > 0;
+  c.xenl = eat_newline_glitch > 0;
   if (c.smam.empty()) c.rmam.clear();  // never turned off without a way back
   return c;
 }
@@ -87,9 +88,9 @@ std::optional<TerminfoEntry> load_terminfo(int fd, const char* type) {
   }
   TerminfoEntry entry;
   entry.capabilities = read_capabilities();
-  entry.acsc = capability("acsc");
-  entry.height = std::max(0, tigetnum("lines"));
-  entry.width = std::max(0, tigetnum("cols"));
+  entry.acsc = capability(acs_chars);
+  entry.height = std::max<int>(0, lines);
+  entry.width = std::max<int>(0, columns);
   return entry;
 }
 
