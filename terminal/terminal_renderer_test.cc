@@ -1,6 +1,7 @@
 #include "terminal/terminal_renderer.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <random>
 #include <string>
@@ -600,6 +601,42 @@ TEST(TerminalRenderer, ErasesAndRepeatsRunsWhereThatIsShorter) {
       "\u2550\n\n\x1b[40Gba\x1b[K\x1b[25;80H");
   terminal.feed(sent);
   EXPECT_EQ(differences(model, terminal, Palette::sixteen, utf8_glyphs(), false), "");
+}
+
+// Every move, erase and scroll the renderer prices is read from the entry: xterm's, which has
+// them all.
+TEST(Terminfo, ReadsEveryMoveOfXtermsEntry) {
+  const auto entry = load_terminfo(STDOUT_FILENO, "xterm-256color");
+  if (!entry) GTEST_SKIP() << "no terminfo entry for xterm-256color";
+  release_terminfo();
+  const TerminalCapabilities& t = entry->capabilities;
+  struct Case {
+    const char* name;
+    const std::string& read;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"cup", t.cup, "\x1b[%i%p1%d;%p2%dH"},
+      {"csr", t.csr, "\x1b[%i%p1%d;%p2%dr"},
+      {"clear", t.clear, "\x1b[H\x1b[2J"},
+      {"el", t.el, "\x1b[K"},
+      {"ech", t.ech, "\x1b[%p1%dX"},
+      {"rep", t.rep, "%p1%c\x1b[%p2%{1}%-%db"},
+      {"ind", t.ind, "\n"},
+      {"ri", t.ri, "\x1bM"},
+      {"cr", t.cr, "\r"},
+      {"cuu1", t.cuu1, "\x1b[A"},
+      {"cud1", t.cud1, "\n"},
+      {"cuf1", t.cuf1, "\x1b[C"},
+      {"cuf", t.cuf, "\x1b[%p1%dC"},
+      {"cub1", t.cub1, "\b"},
+      {"cub", t.cub, "\x1b[%p1%dD"},
+      {"hpa", t.hpa, "\x1b[%i%p1%dG"},
+      {"vpa", t.vpa, "\x1b[%i%p1%dd"},
+      {"ht", t.ht, "\t"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(c.read, c.expected) << c.name;
 }
 
 // Old terminals' entries ask for delays ("$<5>") that a terminal today does not need and would

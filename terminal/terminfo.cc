@@ -50,6 +50,8 @@ TerminalCapabilities read_capabilities() {
   c.cud1 = capability(cursor_down);
   c.cuf1 = capability(cursor_right);
   c.cuf = capability(parm_right_cursor);
+  c.cub1 = capability(cursor_left);
+  c.cub = capability(parm_left_cursor);
   c.hpa = capability(column_address);
   c.vpa = capability(row_address);
   c.ht = capability(tab);
