@@ -177,8 +177,7 @@ LineMarkup read_line_markup(std::span<const std::uint8_t> line, std::size_t line
 }
 
 std::vector<MarkupWarning> markup_warnings(std::span<const std::uint8_t> image, bool literal) {
-  ProgramSegment segment;
-  segment.load_image(image);
+  const ProgramSegment segment(image);
   std::vector<MarkupWarning> found;
   for (int i = 0; i < segment.line_count(); ++i) {
     const Address start = segment.line_start(i);

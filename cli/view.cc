@@ -146,8 +146,7 @@ void run_series(const Series& series, Console& console, PosixDosServices& posix,
   std::size_t shown = 0;
   while (true) {
     runs.push_back({posix.writes().size(), shown});
-    const auto segment = std::make_unique<ProgramSegment>();
-    segment->load_image(series[shown].image);
+    const auto segment = std::make_unique<ProgramSegment>(series[shown].image);
     SeriesConsole keys(console, shown, series.size());
     Viewer viewer{*segment, keys, dos};
     try {

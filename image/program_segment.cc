@@ -27,6 +27,13 @@ int InputField::text_length() const {
   return n;
 }
 
+ProgramSegment::ProgramSegment(std::span<const std::uint8_t> image) {
+  assert(image.size() <= kSize - image_map::kImageBase);
+  const auto at = bytes_.begin() + image_map::kImageBase;
+  std::fill(bytes_.begin(), at, 0);
+  std::fill(std::copy(image.begin(), image.end(), at), bytes_.end(), 0);
+}
+
 void ProgramSegment::load_image(std::span<const std::uint8_t> image) {
   assert(image.size() <= kSize - image_map::kImageBase);
   std::copy(image.begin(), image.end(), bytes_.begin() + image_map::kImageBase);

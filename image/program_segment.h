@@ -41,6 +41,9 @@ class ProgramSegment {
   static constexpr std::size_t kSize = 0x10000;
 
   ProgramSegment() { bytes_.fill(0); }
+  /// A segment that holds the image at its load address and zeros elsewhere, each byte written
+  /// once. The caller has validated the image, so it fits.
+  explicit ProgramSegment(std::span<const std::uint8_t> image);
 
   /// Copies an image to its load address. The caller has validated it, so it fits.
   void load_image(std::span<const std::uint8_t> image);
