@@ -1,8 +1,7 @@
 #!/usr/bin/env bash
-# Writes cli/start_sections.ld: the code sections (one function each, as -ffunction-sections
+# Writes cli/start_sections.txt: the code sections (one function each, as -ffunction-sections
 # makes them, the C++ runtime's too) that `selfview view` runs from its start to its first frame
-# and its end, as a linker script that places them side by side before the rest of the code
-# (cli/CMakeLists.txt). The kernel maps a
+# and its end, for the linker to place side by side (cli/CMakeLists.txt). The kernel maps a
 # program's code in runs of pages around each page it touches, so the code of the start spread
 # over the whole program made nearly all of it resident; side by side, it is a few runs.
 # A function the list misses only costs memory, never correctness: run this again when the
@@ -71,18 +70,13 @@ objdump -t "${inputs[@]}" 2>/dev/null |
   awk '/ F / { for (i = 2; i < NF; i++) if ($i ~ /^\.text/) { print $NF, $i; break } }' \
     >"$work/sections"
 {
-  echo "/* The code sections that the start of selfview view runs, side by side before the rest"
-  echo "   of the code and just after the headers and relocations, which the start reads too."
-  echo "   Written by tools/start_sections.sh; do not edit. */"
-  echo "SECTIONS"
-  echo "{"
-  echo "  .text.start :"
-  echo "  {"
+  echo "# The code sections that the start of selfview view runs, placed side by side by the"
+  echo "# linker; written by tools/start_sections.sh, do not edit."
   awk 'NR == FNR { if (!($1 in section)) section[$1] = $2; next }
-       ($1 in section) && !(section[$1] in done) { done[section[$1]] = 1; print "    *(" section[$1] ")" }' \
+       ($1 in section) && !(section[$1] in done) { done[section[$1]] = 1; print section[$1] }' \
     "$work/sections" "$work/symbols"
-  echo "  }"
-  echo "}"
-  echo "INSERT BEFORE .text;"
-} >cli/start_sections.ld
-echo "start_sections: $(grep -c '^    \*(' cli/start_sections.ld) sections in cli/start_sections.ld"
+  # Every other section after them, so that they come first, beside the program's headers and
+  # relocations, which the start reads too.
+  echo ".text.*"
+} >cli/start_sections.txt
+echo "start_sections: $(($(wc -l <cli/start_sections.txt) - 3)) sections in cli/start_sections.txt"
