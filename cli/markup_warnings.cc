@@ -1,6 +1,5 @@
 #include "cli/markup_warnings.h"
 
-#include <array>
 #include <string_view>
 
 #include "image/attribute.h"
@@ -31,15 +30,6 @@ std::string byte_name(std::uint8_t b) {
   if (b > 0x20 && b < 0x7F) return std::string("\"") + static_cast<char>(b) + "\"";
   return "byte " + hex(b, 2);
 }
-
-/// For each byte, whether it ends a run of plain text (ends_plain_run), looked up rather than
-/// compared, as every byte of the text is.
-constexpr auto kEndsPlainRun = [] {
-  std::array<bool, 256> ends{};
-  for (int b = 0; b < 256; ++b)
-    ends[static_cast<std::size_t>(b)] = ends_plain_run(static_cast<std::uint8_t>(b));
-  return ends;
-}();
 
 /// The attribute's blink bit, seen from a colour code's background digit: blink, or a bright
 /// background.
@@ -82,9 +72,9 @@ LineMarkup read_line_markup(std::span<const std::uint8_t> line, std::size_t line
   for (std::size_t i = 0; i < line.size();) {
     // A run of plain bytes, most of a line, is taken whole: it holds no markup, and the last of
     // it is the last character shown.
-    if (!kEndsPlainRun[line[i]]) {
+    if (!ends_plain_run(line[i])) {
       std::size_t end = i + 1;
-      while (end < line.size() && !kEndsPlainRun[line[end]])
+      while (end < line.size() && !ends_plain_run(line[end]))
         ++end;
       last_shown = line[end - 1];
       i = end;

@@ -127,11 +127,17 @@ inline constexpr TildeReadings kTildeReadings = [] {
 inline constexpr std::array<std::uint8_t, 3> kPlainRunEnds{text_bytes::kCr, text_bytes::kLf,
                                                            text_bytes::kTilde};
 
+/// For each byte, whether it is one of kPlainRunEnds: a look-up, as a reader asks it of every
+/// byte of a text.
+inline constexpr std::array<bool, 256> kEndsPlainRun = [] {
+  std::array<bool, 256> ends{};
+  for (const std::uint8_t end : kPlainRunEnds)
+    ends[end] = true;
+  return ends;
+}();
+
 constexpr bool ends_plain_run(std::uint8_t b) {
-  for (const std::uint8_t end : kPlainRunEnds) {
-    if (b == end) return true;
-  }
-  return false;
+  return kEndsPlainRun[b];
 }
 
 /// The two bytes that open a bookmark marker; the byte after them names it.
