@@ -174,15 +174,13 @@ void line_warnings(const ProgramSegment& segment, const TextLine& text,
 
   // Markup drawn from art is the colour of each cell: a colour change inside a word, or a
   // colour that hides a cell's character, is what the art shows.
-  LineMarkup markup = read_line_markup(line, static_cast<std::size_t>(text.index) + 1,
-                                       options.literal || options.drawn);
-  if (options.drawn) {
-    std::erase_if(markup.warnings, [](const MarkupWarning& w) {
-      return w.trouble == MarkupTrouble::hides_its_text;
-    });
+  LineMarkup markup;
+  read_line_markup(line, static_cast<std::size_t>(text.index) + 1,
+                   options.literal || options.drawn, markup);
+  for (const MarkupWarning& w : markup.warnings) {
+    if (!options.drawn || w.trouble != MarkupTrouble::hides_its_text)
+      found.push_back({w.at, markup_message(w)});
   }
-  for (MarkupWarning& w : markup.warnings)
-    found.push_back({w.at, std::move(w.message)});
   for (const NamedMarker& marker : markup.markers) {
     if (!stops[text.start + marker.at.column - 1]) {
       found.push_back({marker.at, std::string(key_of(marker.digit)) +
@@ -254,11 +252,11 @@ std::vector<Warning> file_warnings(std::span<const std::uint8_t> image) {
 
 MarkupFindings unintended_markup(std::span<const std::uint8_t> image, std::size_t limit) {
   MarkupFindings findings;
-  for (MarkupWarning& w : markup_warnings(image, false)) {
-    if (w.trouble != MarkupTrouble::looks_unintended) continue;
-    if (findings.listed.size() < limit) findings.listed.push_back({w.at, std::move(w.message)});
-    ++findings.count;
-  }
+  const std::vector<MarkupWarning> found =
+      markup_warnings(image, false, MarkupTrouble::looks_unintended);
+  for (std::size_t k = 0; k < found.size() && k < limit; ++k)
+    findings.listed.push_back({found[k].at, markup_message(found[k])});
+  findings.count = found.size();
   return findings;
 }
 

@@ -1,11 +1,11 @@
 #include "cli/markup_warnings.h"
 
+#include <algorithm>
 #include <string_view>
 
 #include "image/attribute.h"
+#include "image/document_image.h"
 #include "image/hex.h"
-#include "image/markup.h"
-#include "image/program_segment.h"
 
 namespace selfview::cli {
 namespace {
@@ -35,32 +35,76 @@ std::string byte_name(std::uint8_t b) {
 /// background.
 constexpr int kBlinkDigitBit = kBlinkBit >> kBackgroundShift;
 
-/// What is wrong with a colour code whose foreground and background are as given, or nothing;
-/// the sentence is made only for a code that has a fault, as nearly every code has none.
-std::string colour_trouble(int background, int foreground, std::string_view code) {
-  std::string_view why;
-  if (foreground == background && background < kBlinkDigitBit) {
-    why = "its background, so it cannot be seen";
-  } else if (foreground == background) {
-    why =
-        "its background where the top attribute bit means a bright background, so it cannot be "
-        "seen there";
-  } else if (foreground == (background & ~kBlinkDigitBit)) {
-    why =
-        "its background where the top attribute bit means blinking (the usual setting), so it "
-        "cannot be seen there";
+/// Whether a colour code gives its text the colour of its background: the same colour, or
+/// the same but for the top attribute bit, which means a bright background or blinking.
+bool hides_its_text(std::uint8_t attribute) {
+  const int background = attribute >> 4;
+  const int foreground = attribute & 0xF;
+  return foreground == background || foreground == (background & ~kBlinkDigitBit);
+}
+
+/// Why a colour code that hides_its_text cannot be seen.
+std::string_view why_hidden(std::uint8_t attribute) {
+  const int background = attribute >> 4;
+  const int foreground = attribute & 0xF;
+  if (foreground == background && background < kBlinkDigitBit)
+    return "its background, so it cannot be seen";
+  if (foreground == background) {
+    return "its background where the top attribute bit means a bright background, so it cannot "
+           "be seen there";
   }
-  if (why.empty()) return {};
-  return "colour code " + std::string(code) + " gives the text the colour of " + std::string(why);
+  return "its background where the top attribute bit means blinking (the usual setting), so it "
+         "cannot be seen there";
 }
 
 }  // namespace
 
-LineMarkup read_line_markup(std::span<const std::uint8_t> line, std::size_t line_number,
-                            bool literal) {
-  LineMarkup found;
-  const auto warn = [&](std::size_t offset, MarkupTrouble trouble, std::string message) {
-    found.warnings.push_back({{line_number, offset + 1}, trouble, std::move(message)});
+std::string markup_message(const MarkupWarning& w) {
+  const std::string written(w.written.begin(), w.written.end());
+  switch (w.fault) {
+    case MarkupFault::tilde_row:
+      return "these " + std::to_string(w.tildes) + " tildes show as " + std::to_string(w.shown) +
+             " (two tildes make one); " + std::string(kLiteralHint);
+    case MarkupFault::stray_tilde:
+      return "this tilde opens no markup and shows; write ~~ for a tilde";
+    case MarkupFault::stray_tilde_at_line_end:
+      return "this tilde at the end of the line opens no markup and shows; write ~~ for a tilde";
+    case MarkupFault::lost_tilde:
+      return "this tilde and the one hexadecimal digit after it make no colour code, which "
+             "needs two: the tilde vanishes and the digit shows; write ~~ for a tilde";
+    case MarkupFault::marker_at_line_end:
+      return "this bookmark marker at the end of the line takes the line end as its name, so no "
+             "key reaches it";
+    case MarkupFault::marker_inside_word:
+      return "this bookmark marker stands inside a word, where a tilde is likely meant to show: "
+             "it hides \"" +
+             written + "\"; " + std::string(kLiteralHint);
+    case MarkupFault::marker_without_key:
+      return "this bookmark marker is named " + byte_name(w.written.back()) +
+             ", which no key reaches: F1 to F9 find the markers named 1 to 9, F10 the one named "
+             "0";
+    case MarkupFault::colour_inside_word:
+      return "colour code " + written +
+             " stands inside a word or a version number, where a tilde is likely meant to show: "
+             "it hides \"" +
+             written + "\" and colours the text after it; " + std::string(kLiteralHint);
+    case MarkupFault::hidden_colour: {
+      const std::uint8_t attribute = classify_markup(w.written, 0).value;
+      return "colour code " + written + " gives the text the colour of " +
+             std::string(why_hidden(attribute));
+    }
+  }
+  return {};
+}
+
+void read_line_markup(std::span<const std::uint8_t> line, std::size_t line_number, bool literal,
+                      LineMarkup& found) {
+  const auto warn = [&](std::size_t offset, MarkupTrouble trouble, MarkupFault fault) {
+    return &found.warnings.emplace_back(
+        MarkupWarning{{line_number, offset + 1}, trouble, fault, {}, 0, 0});
+  };
+  const auto quoting = [&](MarkupWarning* w, std::size_t offset) {
+    std::copy_n(line.begin() + static_cast<long>(offset), kMarkupLength, w->written.begin());
   };
   // The last character shown, a tilde for a tilde that shows. Markup between a letter or digit
   // and a letter or digit right after it stands inside a word or a version number ("1~deb12u1",
@@ -73,15 +117,12 @@ LineMarkup read_line_markup(std::span<const std::uint8_t> line, std::size_t line
     // A run of plain bytes, most of a line, is taken whole: it holds no markup, and the last of
     // it is the last character shown.
     if (!ends_plain_run(line[i])) {
-      std::size_t end = i + 1;
-      while (end < line.size() && !ends_plain_run(line[end]))
-        ++end;
-      last_shown = line[end - 1];
-      i = end;
+      i = plain_run_end(line, i + 1);
+      last_shown = line[i - 1];
       continue;
     }
-    if (!literal && line[i] == kTilde) {
-      std::size_t row = 0;
+    if (!literal && line[i] == kTilde && i + 1 < line.size() && line[i + 1] == kTilde) {
+      std::size_t row = 2;
       while (i + row < line.size() && line[i + row] == kTilde)
         ++row;
       if (row >= kTildeRow) {
@@ -89,25 +130,20 @@ LineMarkup read_line_markup(std::span<const std::uint8_t> line, std::size_t line
         // and this warning tells of it; where it opens markup, that markup is read as such.
         const bool last_shows =
             row % 2 == 1 && classify_markup(line, i + row - 1).kind == MarkupKind::stray_tilde;
-        warn(i, MarkupTrouble::looks_unintended,
-             "these " + std::to_string(row) + " tildes show as " +
-                 std::to_string(row / 2 + (last_shows ? 1 : 0)) + " (two tildes make one); " +
-                 std::string(kLiteralHint));
+        MarkupWarning* w = warn(i, MarkupTrouble::looks_unintended, MarkupFault::tilde_row);
+        w->tildes = row;
+        w->shown = row / 2 + (last_shows ? 1 : 0);
         i += last_shows ? row : row / 2 * 2;
         last_shown = kTilde;
         continue;
       }
     }
     const Markup piece = classify_markup(line, i);
-    // The piece as written, for the warnings that quote it.
-    const std::string_view bytes(reinterpret_cast<const char*>(line.data() + i), piece.taken);
     switch (piece.kind) {
       case MarkupKind::stray_tilde:
         warn(i, MarkupTrouble::goes_wrong,
-             i + 1 == line.size()
-                 ? "this tilde at the end of the line opens no markup and shows; write ~~ for a "
-                   "tilde"
-                 : "this tilde opens no markup and shows; write ~~ for a tilde");
+             i + 1 == line.size() ? MarkupFault::stray_tilde_at_line_end
+                                  : MarkupFault::stray_tilde);
         break;
       case MarkupKind::lost_tilde:
         // After a letter or digit ("1.2~exp1") the tilde was meant to show; elsewhere it is
@@ -115,42 +151,27 @@ LineMarkup read_line_markup(std::span<const std::uint8_t> line, std::size_t line
         warn(i,
              !literal && is_word_byte(last_shown) ? MarkupTrouble::looks_unintended
                                                   : MarkupTrouble::goes_wrong,
-             "this tilde and the one hexadecimal digit after it make no colour code, which "
-             "needs two: the tilde vanishes and the digit shows; write ~~ for a tilde");
+             MarkupFault::lost_tilde);
         break;
       case MarkupKind::bookmark_marker:
         if (piece.taken < kMarkupLength) {
-          warn(i, MarkupTrouble::goes_wrong,
-               "this bookmark marker at the end of the line takes the line end as its name, so "
-               "no key reaches it");
+          warn(i, MarkupTrouble::goes_wrong, MarkupFault::marker_at_line_end);
           break;
         }
         if (inside_word(i + piece.taken)) {
-          warn(i, MarkupTrouble::looks_unintended,
-               "this bookmark marker stands inside a word, where a tilde is likely meant to "
-               "show: it hides \"" +
-                   std::string(bytes) + "\"; " + std::string(kLiteralHint));
+          quoting(warn(i, MarkupTrouble::looks_unintended, MarkupFault::marker_inside_word), i);
         }
         if (kKeyDigits.find(static_cast<char>(piece.value)) == std::string_view::npos) {
-          warn(i, MarkupTrouble::goes_wrong,
-               "this bookmark marker is named " + byte_name(piece.value) +
-                   ", which no key reaches: F1 to F9 find the markers named 1 to 9, F10 the one "
-                   "named 0");
+          quoting(warn(i, MarkupTrouble::goes_wrong, MarkupFault::marker_without_key), i);
         } else {
           found.markers.push_back({{line_number, i + 1}, piece.value});
         }
         break;
       case MarkupKind::colour_code:
         if (inside_word(i + piece.taken)) {
-          warn(i, MarkupTrouble::looks_unintended,
-               "colour code " + std::string(bytes) +
-                   " stands inside a word or a version number, where a tilde is likely meant to "
-                   "show: it hides \"" +
-                   std::string(bytes) + "\" and colours the text after it; " +
-                   std::string(kLiteralHint));
-        } else if (std::string trouble = colour_trouble(piece.value >> 4, piece.value & 0xF, bytes);
-                   !trouble.empty()) {
-          warn(i, MarkupTrouble::hides_its_text, std::move(trouble));
+          quoting(warn(i, MarkupTrouble::looks_unintended, MarkupFault::colour_inside_word), i);
+        } else if (hides_its_text(piece.value)) {
+          quoting(warn(i, MarkupTrouble::hides_its_text, MarkupFault::hidden_colour), i);
         }
         break;
       case MarkupKind::line_end:
@@ -163,19 +184,20 @@ LineMarkup read_line_markup(std::span<const std::uint8_t> line, std::size_t line
     if (piece.shown != 0) last_shown = line[i];
     i += piece.taken;
   }
-  return found;
 }
 
-std::vector<MarkupWarning> markup_warnings(std::span<const std::uint8_t> image, bool literal) {
-  const ProgramSegment segment(image);
+std::vector<MarkupWarning> markup_warnings(std::span<const std::uint8_t> image, bool literal,
+                                           std::optional<MarkupTrouble> only) {
+  const ImageLines lines(image);
   std::vector<MarkupWarning> found;
-  for (int i = 0; i < segment.line_count(); ++i) {
-    const Address start = segment.line_start(i);
-    const auto line = segment.bytes().subspan(
-        start, static_cast<std::size_t>(segment.search_line_end(i) - start));
-    LineMarkup markup = read_line_markup(line, static_cast<std::size_t>(i) + 1, literal);
-    for (MarkupWarning& w : markup.warnings)
-      found.push_back(std::move(w));
+  LineMarkup markup;
+  for (std::size_t i = 0; i < lines.count(); ++i) {
+    read_line_markup(lines.line(i), i + 1, literal, markup);
+    for (const MarkupWarning& w : markup.warnings) {
+      if (!only || w.trouble == *only) found.push_back(w);
+    }
+    markup.warnings.clear();
+    markup.markers.clear();
   }
   return found;
 }

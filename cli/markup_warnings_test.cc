@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/check.h"
 #include "dos/code_region.h"
 #include "image/document_image.h"
 
@@ -22,7 +23,7 @@ std::vector<std::string> listed(const std::vector<MarkupWarning>& warnings) {
   for (const MarkupWarning& w : warnings) {
     out.push_back(std::to_string(w.at.line) + ":" + std::to_string(w.at.column) +
                   (w.trouble == MarkupTrouble::looks_unintended ? " unintended: " : " wrong: ") +
-                  w.message);
+                  markup_message(w));
   }
   return out;
 }
@@ -74,9 +75,58 @@ TEST(MarkupWarnings, PlacesEachWarningAndSaysWhetherTheMarkupLooksUnintended) {
             }));
 }
 
+// A text with more warnings than pack lists: the whole list, those that look unintended, and
+// what pack lists of them, each worded only when listed.
+TEST(MarkupWarnings, ListsTheFirstThatLookUnintendedOfATextWithMoreThanPackLists) {
+  std::string stored;
+  for (int i = 0; i < 6; ++i)
+    stored += "1~deb12u1 ~#z\r\n";
+  for (int i = 0; i < 3; ++i)
+    stored += "~~~~ x~1\r\n";
+  const auto image = image_of(stored);
+  const std::string hint = "; write ~~ for a tilde that shows, or pack the text with --literal";
+  const std::string inside_word =
+      ":2 unintended: colour code ~de stands inside a word or a version number, where a tilde is "
+      "likely meant to show: it hides \"~de\" and colours the text after it" +
+      hint;
+  const std::string no_key =
+      ":11 wrong: this bookmark marker is named \"z\", which no key reaches: F1 to F9 find the "
+      "markers named 1 to 9, F10 the one named 0";
+  const std::string row = ":1 unintended: these 4 tildes show as 2 (two tildes make one)" + hint;
+  const std::string lost =
+      ":7 unintended: this tilde and the one hexadecimal digit after it make no colour code, "
+      "which needs two: the tilde vanishes and the digit shows; write ~~ for a tilde";
+  std::vector<std::string> all;
+  std::vector<std::string> unintended;
+  for (int line = 1; line <= 6; ++line) {
+    all.push_back(std::to_string(line) + inside_word);
+    all.push_back(std::to_string(line) + no_key);
+    unintended.push_back(std::to_string(line) + inside_word);
+  }
+  for (int line = 7; line <= 9; ++line) {
+    for (const std::string& w : {row, lost}) {
+      all.push_back(std::to_string(line) + w);
+      unintended.push_back(std::to_string(line) + w);
+    }
+  }
+  EXPECT_EQ(listed(markup_warnings(image, false)), all);
+  EXPECT_EQ(listed(markup_warnings(image, false, MarkupTrouble::looks_unintended)), unintended);
+
+  const MarkupFindings findings = unintended_markup(image, kListedMarkupWarnings);
+  EXPECT_EQ(findings.count, unintended.size());
+  std::vector<std::string> shown;
+  for (const Warning& w : findings.listed) {
+    shown.push_back(std::to_string(w.at.line) + ":" + std::to_string(w.at.column) +
+                    " unintended: " + w.message);
+  }
+  EXPECT_EQ(shown, std::vector<std::string>(unintended.begin(),
+                                            unintended.begin() + kListedMarkupWarnings));
+}
+
 TEST(MarkupWarnings, ListsTheMarkersNamedByAKeyDigit) {
   const std::vector<std::uint8_t> line{'~', '#', '1', 'a', '~', '#', '0', '~', '#', 'x'};
-  const LineMarkup markup = read_line_markup(line, 7, false);
+  LineMarkup markup;
+  read_line_markup(line, 7, false, markup);
   ASSERT_EQ(markup.markers.size(), 2u);
   EXPECT_EQ(markup.markers[0].at.line, 7u);
   EXPECT_EQ(markup.markers[0].at.column, 1u);

@@ -5,9 +5,14 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <span>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "image/text_bytes.h"
 
@@ -138,6 +143,39 @@ inline constexpr std::array<bool, 256> kEndsPlainRun = [] {
 
 constexpr bool ends_plain_run(std::uint8_t b) {
   return kEndsPlainRun[b];
+}
+
+/// Where the run of plain bytes from text[from] ends: at the first byte at or after it that
+/// ends_plain_run, or at the end of the text (from is at most its size). Read 16 bytes at a
+/// time where the machine can (the last of them with the 16 that end the text), as nearly all
+/// of a text is plain.
+inline std::size_t plain_run_end(std::span<const std::uint8_t> text, std::size_t from) {
+  std::size_t i = from;
+#if defined(__SSE2__)
+  constexpr std::size_t kBlock = sizeof(__m128i);
+  if (text.size() >= kBlock) {
+    static_assert(kPlainRunEnds.size() == 3);
+    const auto ends_in = [](const std::uint8_t* at) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+      const auto equal = [&](std::uint8_t end) {
+        return _mm_cmpeq_epi8(bytes, _mm_set1_epi8(static_cast<char>(end)));
+      };
+      return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(
+          _mm_or_si128(equal(kPlainRunEnds[0]), equal(kPlainRunEnds[1])), equal(kPlainRunEnds[2]))));
+    };
+    for (; i + kBlock <= text.size(); i += kBlock) {
+      if (const unsigned ends = ends_in(text.data() + i); ends != 0)
+        return i + static_cast<std::size_t>(std::countr_zero(ends));
+    }
+    if (i == text.size()) return i;
+    const unsigned ends =
+        ends_in(text.data() + text.size() - kBlock) >> (kBlock - (text.size() - i));
+    return ends != 0 ? i + static_cast<std::size_t>(std::countr_zero(ends)) : text.size();
+  }
+#endif
+  while (i < text.size() && !ends_plain_run(text[i]))
+    ++i;
+  return i;
 }
 
 /// The two bytes that open a bookmark marker; the byte after them names it.

@@ -5,6 +5,7 @@
 #include <array>
 #include <ostream>
 #include <string_view>
+#include <vector>
 
 namespace selfview {
 
@@ -76,6 +77,32 @@ TEST(MarkupTables, ReadEveryTildeAndTwoBytesAsTheGrammarDoes) {
         ASSERT_GE(code, ColourDigits::kNoColour);
         ASSERT_EQ(r.taken, m.taken);
         ASSERT_EQ(r.shown, m.shown);
+      }
+    }
+  }
+}
+
+// plain_run_end reads a block at a time and the last bytes with the block that ends the text: from
+// every place of texts of every length up to two blocks and a half, with each end of a run (and bytes that
+// differ from one by a bit, and the zeros that a shift brings in) at every place, it must stop
+// where the first byte that ends a plain run stands.
+TEST(PlainRunEnd, StopsAtTheFirstByteThatEndsAPlainRun) {
+  constexpr std::array<std::uint8_t, 7> kFillers{'a', 0x00, 0x0C, 0x0E, 0x7F, 0xFE, 0x8D};
+  for (std::size_t size = 0; size <= 36; ++size) {
+    for (const std::uint8_t filler : kFillers) {
+      for (const std::uint8_t end : kPlainRunEnds) {
+        for (std::size_t at = 0; at <= size; ++at) {
+          std::vector<std::uint8_t> text(size, filler);
+          if (at < size) text[at] = end;
+          for (std::size_t from = 0; from <= size; ++from) {
+            std::size_t expected = from;
+            while (expected < size && !ends_plain_run(text[expected]))
+              ++expected;
+            ASSERT_EQ(plain_run_end(text, from), expected)
+                << "size " << size << ", filler " << int{filler} << ", end " << int{end}
+                << " at " << at << ", from " << from;
+          }
+        }
       }
     }
   }
