@@ -141,9 +141,9 @@ void read_line_markup(std::span<const std::uint8_t> line, std::size_t line_numbe
     const Markup piece = classify_markup(line, i);
     switch (piece.kind) {
       case MarkupKind::stray_tilde:
-        warn(i, MarkupTrouble::goes_wrong,
-             i + 1 == line.size() ? MarkupFault::stray_tilde_at_line_end
-                                  : MarkupFault::stray_tilde);
+        warn(
+            i, MarkupTrouble::goes_wrong,
+            i + 1 == line.size() ? MarkupFault::stray_tilde_at_line_end : MarkupFault::stray_tilde);
         break;
       case MarkupKind::lost_tilde:
         // After a letter or digit ("1.2~exp1") the tilde was meant to show; elsewhere it is

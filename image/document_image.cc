@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "image/byte_scan.h"
 #include "image/command_set.h"
 #include "image/hex.h"
 #include "image/screen_layout.h"
@@ -227,21 +228,25 @@ std::vector<std::uint8_t> build_image(std::span<const std::uint8_t> text,
                                       std::span<const std::uint8_t, kCodeRegionSize> code,
                                       std::span<const std::uint8_t, kTitleRowSize> title) {
   std::vector<std::uint8_t> image = build_fixed_part(code, title);
-  image.insert(image.end(), text.begin(), text.end());
-  std::vector<Address> starts{kTextStart};
-  for (const std::uint8_t* at = text.data();
-       (at = static_cast<const std::uint8_t*>(
-            std::memchr(at, kLf, static_cast<std::size_t>(text.data() + text.size() - at))));) {
-    ++at;
-    starts.push_back(static_cast<Address>(kTextStart + (at - text.data())));
-  }
-  for (const Address a : starts) {
-    image.push_back(static_cast<std::uint8_t>(a));
-    image.push_back(static_cast<std::uint8_t>(a >> 8));
-  }
+  // The LineTable's entries are the text's start and the place after each LF; the image takes
+  // its whole size at once, so that it is never copied as it grows.
+  const std::size_t entries = byte_scan::count_of(text, kLf) + 1;
+  image.resize(kFixedPartSize + text.size() + 2 * entries);
+  std::copy(text.begin(), text.end(), image.begin() + kFixedPartSize);
+  std::uint8_t* entry = image.data() + kFixedPartSize + text.size();
+  const auto put_entry = [&](std::size_t text_offset) {
+    const auto a = static_cast<Address>(kTextStart + text_offset);
+    *entry++ = static_cast<std::uint8_t>(a);
+    *entry++ = static_cast<std::uint8_t>(a >> 8);
+  };
+  put_entry(0);
+  byte_scan::each_of(text, kLf, [&](std::size_t at) {
+    put_entry(at + 1);
+    return true;
+  });
   ImageWriter w(image);
   w.put_word(text_length.address, static_cast<std::uint16_t>(text.size()));
-  w.put_word(line_entry_count.address, static_cast<std::uint16_t>(starts.size()));
+  w.put_word(line_entry_count.address, static_cast<std::uint16_t>(entries));
   w.put_word(line_table.address, static_cast<Address>(kTextStart + text.size()));
   return image;
 }
@@ -280,34 +285,41 @@ std::optional<ImageProblem> validate_image(std::span<const std::uint8_t> image) 
                             " (" + hex(kTextStart) + " + text_length)"};
   }
   const auto text = image.subspan(kFixedPartSize, length);
-  if (auto problem = check_text(text); problem && problem->trouble == ImageTrouble::text)
-    return problem;
-  // The line ends, found with memchr: a pass over the text that checking every byte in a loop
-  // of its own would make several times as long.
-  std::vector<std::uint32_t> line_starts{0};
-  for (const std::uint8_t* at = text.data();
-       (at = static_cast<const std::uint8_t*>(
-            std::memchr(at, kLf, static_cast<std::size_t>(text.data() + text.size() - at))));) {
-    ++at;
-    line_starts.push_back(static_cast<std::uint32_t>(at - text.data()));
+  // One pass over the line ends: each LF must follow a CR, and each LineTable entry but the
+  // first is the place after an LF. The text keeps to its line end rule when, besides, it is
+  // not empty, ends with an LF and holds no other CR; else check_text says where it breaks it.
+  const std::size_t table_offset = kFixedPartSize + length;
+  const auto entry_at = [&](std::size_t entry) { return word_at(table_offset + 2 * entry); };
+  std::uint32_t lf_count = 0;
+  bool lf_after_cr = true;
+  // The first LineTable entry that is not its line's start, and the start it should be.
+  std::optional<std::pair<std::uint32_t, std::uint32_t>> wrong_entry;
+  if (entries > 0 && entry_at(0) != kTextStart) wrong_entry = {0, kTextStart};
+  byte_scan::each_of(text, kLf, [&](std::size_t at) {
+    lf_after_cr = lf_after_cr && at > 0 && text[at - 1] == kCr;
+    ++lf_count;
+    const auto expected = static_cast<std::uint32_t>(kTextStart + at + 1);
+    if (!wrong_entry && lf_count < entries && entry_at(lf_count) != expected)
+      wrong_entry = {lf_count, expected};
+    return true;
+  });
+  const bool keeps_line_ends = !text.empty() && text.back() == kLf && lf_after_cr &&
+                               byte_scan::count_of(text, kCr) == lf_count;
+  if (!keeps_line_ends) {
+    if (auto problem = check_text(text); problem && problem->trouble == ImageTrouble::text)
+      return problem;
   }
-  const auto lf_count = static_cast<std::uint32_t>(line_starts.size() - 1);
   if (entries != lf_count + 1) {
     return ImageProblem{ImageTrouble::line_entry_count,
                         "line_entry_count is " + std::to_string(entries) + ", but the text has " +
                             std::to_string(lf_count) + " line ends, so it must be " +
                             std::to_string(lf_count + 1)};
   }
-  const std::size_t table_offset = kFixedPartSize + length;
-  for (std::size_t entry = 0; entry < line_starts.size(); ++entry) {
-    const std::uint32_t expected = kTextStart + line_starts[entry];
-    const std::uint16_t stored = word_at(table_offset + 2 * entry);
-    if (stored != expected) {
-      return ImageProblem{ImageTrouble::line_table_entry,
-                          "LineTable entry " + std::to_string(entry) + " is " + hex(stored) +
-                              ", but line " + std::to_string(entry) + " starts at " +
-                              hex(expected)};
-    }
+  if (wrong_entry) {
+    const auto [entry, expected] = *wrong_entry;
+    return ImageProblem{ImageTrouble::line_table_entry,
+                        "LineTable entry " + std::to_string(entry) + " is " + hex(entry_at(entry)) +
+                            ", but line " + std::to_string(entry) + " starts at " + hex(expected)};
   }
   return std::nullopt;
 }
@@ -362,6 +374,13 @@ std::span<const std::uint8_t, kCodeRegionSize> blank_code_region() {
 }
 
 TextCut cut_into_parts(std::span<const std::uint8_t> text) {
+  // Nearly every text fits one image whole, which its size and its count of lines tell.
+  const std::size_t lines =
+      byte_scan::count_of(text, kLf) + (text.empty() || text.back() == kLf ? 0 : 1);
+  if (image_size_for(static_cast<std::uint32_t>(text.size()), static_cast<std::uint32_t>(lines)) <=
+      kMaxImageSize) {
+    return {{{0, text.size(), 0}}, std::nullopt};
+  }
   TextCut cut;
   TextPart part{0, 0, 0};
   std::size_t part_lines = 0;

@@ -160,8 +160,9 @@ inline std::size_t plain_run_end(std::span<const std::uint8_t> text, std::size_t
       const auto equal = [&](std::uint8_t end) {
         return _mm_cmpeq_epi8(bytes, _mm_set1_epi8(static_cast<char>(end)));
       };
-      return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(
-          _mm_or_si128(equal(kPlainRunEnds[0]), equal(kPlainRunEnds[1])), equal(kPlainRunEnds[2]))));
+      return static_cast<unsigned>(_mm_movemask_epi8(
+          _mm_or_si128(_mm_or_si128(equal(kPlainRunEnds[0]), equal(kPlainRunEnds[1])),
+                       equal(kPlainRunEnds[2]))));
     };
     for (; i + kBlock <= text.size(); i += kBlock) {
       if (const unsigned ends = ends_in(text.data() + i); ends != 0)

@@ -83,9 +83,9 @@ TEST(MarkupTables, ReadEveryTildeAndTwoBytesAsTheGrammarDoes) {
 }
 
 // plain_run_end reads a block at a time and the last bytes with the block that ends the text: from
-// every place of texts of every length up to two blocks and a half, with each end of a run (and bytes that
-// differ from one by a bit, and the zeros that a shift brings in) at every place, it must stop
-// where the first byte that ends a plain run stands.
+// every place of texts of every length up to two blocks and a half, with each end of a run (and
+// bytes that differ from one by a bit, and the zeros that a shift brings in) at every place, it
+// must stop where the first byte that ends a plain run stands.
 TEST(PlainRunEnd, StopsAtTheFirstByteThatEndsAPlainRun) {
   constexpr std::array<std::uint8_t, 7> kFillers{'a', 0x00, 0x0C, 0x0E, 0x7F, 0xFE, 0x8D};
   for (std::size_t size = 0; size <= 36; ++size) {
@@ -99,8 +99,8 @@ TEST(PlainRunEnd, StopsAtTheFirstByteThatEndsAPlainRun) {
             while (expected < size && !ends_plain_run(text[expected]))
               ++expected;
             ASSERT_EQ(plain_run_end(text, from), expected)
-                << "size " << size << ", filler " << int{filler} << ", end " << int{end}
-                << " at " << at << ", from " << from;
+                << "size " << size << ", filler " << int{filler} << ", end " << int{end} << " at "
+                << at << ", from " << from;
           }
         }
       }
