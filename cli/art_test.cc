@@ -324,16 +324,10 @@ TEST_F(ArtCommands, PointsToAnsiWhenATextThatHoldsEscapeSequencesIsRefused) {
 TEST_F(ArtCommands, WritesNoArtToATerminal) {
   write("a.txt", "~1fart\r\n");
   ASSERT_EQ(run(run_pack, {path("a.txt"), "-o", path("a.EXE")}).code, kExitOk);
-  std::istringstream in;
-  std::ostringstream out;
-  std::ostringstream err;
-  Streams io{in, out, err};
-  io.out_is_terminal = true;
-  const std::vector<std::string> args{path("a.EXE"), "--ansi"};
-  const std::vector<std::string_view> views(args.begin(), args.end());
-  EXPECT_EQ(run_unpack(views, io), kExitError);
-  EXPECT_EQ(out.str(), "");
-  EXPECT_EQ(err.str(),
+  const CommandRun r = run_command(run_unpack, {path("a.EXE"), "--ansi"}, "", true);
+  EXPECT_EQ(r.code, kExitError);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err,
             "<stdout>: error: binary data is not written to a terminal; use -o FILE.ANS or a "
             "pipe\n");
 }

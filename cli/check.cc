@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <optional>
-#include <ostream>
 
 #include "cli/file_io.h"
 #include "cli/load_document.h"
@@ -452,7 +451,8 @@ int check_file(const std::string& path, const TextArguments& text_options, Strea
         .append(" (")
         .append(key_of(b.digit)) += ")\n";
   }
-  io.out << out << std::flush;
+  io.out << out;
+  io.out.flush();
   return warnings == 0 ? kExitOk : kExitWarnings;
 }
 

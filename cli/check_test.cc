@@ -31,12 +31,12 @@ struct Outcome {
 
 // Runs `selfview check -` on a text given on standard input.
 Outcome check(const std::string& input, std::vector<std::string_view> options = {}) {
-  std::istringstream in(input);
-  std::ostringstream out, err;
+  StringSource in(input);
+  StringOutput out, err;
   Streams io{in, out, err};
   options.push_back("-");
   const int code = run_check(options, io);
-  return {code, out.str(), err.str()};
+  return {code, out.text(), err.text()};
 }
 
 TEST(Check, ACleanDocumentListsItsBookmarksByKey) {
@@ -389,13 +389,13 @@ TEST(Check, ChecksEachOfSeveralFiles) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.files.front());
-    std::istringstream in;
-    std::ostringstream out, err;
+    StringSource in("");
+    StringOutput out, err;
     Streams io{in, out, err};
     const std::vector<std::string_view> args(c.files.begin(), c.files.end());
     EXPECT_EQ(run_check(args, io), c.code);
-    EXPECT_EQ(out.str(), c.out);
-    EXPECT_EQ(err.str(), c.err);
+    EXPECT_EQ(out.text(), c.out);
+    EXPECT_EQ(err.text(), c.err);
   }
 }
 

@@ -3,13 +3,14 @@
 #pragma once
 
 #include <cstdint>
-#include <iosfwd>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include "cli/streams.h"
 
 namespace selfview::cli {
 
@@ -24,9 +25,9 @@ enum ExitCode : int {
 
 /// The streams a command reads and writes; main passes the process's own.
 struct Streams {
-  std::istream& in;
-  std::ostream& out;
-  std::ostream& err;
+  Source& in;
+  Output& out;
+  Output& err;
   /// Whether `out` is a terminal, which binary data must never reach.
   bool out_is_terminal = false;
 };

@@ -1,7 +1,6 @@
 // For the tests: a command run in-process, its standard streams caught.
 #pragma once
 
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -22,13 +21,13 @@ struct CommandRun {
 /// standard output stands for a terminal.
 inline CommandRun run_command(CommandMain command, std::vector<std::string> args,
                               std::string in = "", bool out_is_terminal = false) {
-  std::istringstream input(std::move(in));
-  std::ostringstream out;
-  std::ostringstream err;
+  StringSource input(std::move(in));
+  StringOutput out;
+  StringOutput err;
   Streams io{input, out, err, out_is_terminal};
   const std::vector<std::string_view> views(args.begin(), args.end());
   const int code = command(views, io);
-  return {code, out.str(), err.str()};
+  return {code, out.text(), err.text()};
 }
 
 }  // namespace selfview::cli

@@ -9,9 +9,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
-#include <istream>
 #include <memory>
-#include <ostream>
 
 #include "cli/command.h"
 #include "posix/ending.h"
@@ -84,17 +82,17 @@ bool wait_until_ready(int fd, short events) {
 
 }  // namespace
 
-Input read_input(const std::string& path, std::istream& in) {
+Input read_input(const std::string& path, Source& in) {
   Input input;
   if (path == "-") {
     std::vector<char> chunk(kChunk);
-    while (in && input.bytes.size() <= kMaxInputSize) {
-      in.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
-      input.bytes.insert(input.bytes.end(), chunk.begin(), chunk.begin() + in.gcount());
+    while (input.bytes.size() <= kMaxInputSize) {
+      const std::optional<std::size_t> got = in.read(chunk);
+      if (!got) return {{}, "reading standard input failed"};
+      if (*got == 0) return input;
+      input.bytes.insert(input.bytes.end(), chunk.begin(), chunk.begin() + static_cast<long>(*got));
     }
-    if (in.bad()) input.error = "reading standard input failed";
-    if (input.bytes.size() > kMaxInputSize) input.error = too_large();
-    return input;
+    return {{}, too_large()};
   }
   // Opened without waiting, as a named pipe with no writer would hold the open for ever.
   Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
@@ -353,17 +351,15 @@ std::optional<std::string> write_file_atomically(const std::string& path,
 }
 
 std::optional<std::string> write_output(const std::string& path,
-                                        std::span<const std::uint8_t> bytes, std::ostream& out) {
+                                        std::span<const std::uint8_t> bytes, Output& out) {
   if (path != "-") return write_file_atomically(path, bytes);
-  out.write(reinterpret_cast<const char*>(bytes.data()),
-            static_cast<std::streamsize>(bytes.size()));
-  out.flush();
-  if (!out) return "writing to standard output failed";
+  out.write(bytes);
+  if (!out.flush()) return "writing to standard output failed";
   return std::nullopt;
 }
 
 bool write_output_or_report(const std::string& path, std::span<const std::uint8_t> bytes,
-                            std::ostream& out, std::ostream& err) {
+                            Output& out, Output& err) {
   const auto problem = write_output(path, bytes, out);
   if (problem)
     err << shown_name(path, kStdoutName) << ": error: cannot write: " << *problem << "\n";

@@ -4,12 +4,13 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <iosfwd>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "cli/streams.h"
 
 namespace selfview::cli {
 
@@ -26,7 +27,7 @@ struct Input {
 /// Reads the whole file at path, or standard input when path is "-". Refuses a directory and an
 /// input of more than kMaxInputSize bytes. A named pipe is not waited on for ever: when no
 /// process has written to it within kLongestWait, it is refused.
-Input read_input(const std::string& path, std::istream& in);
+Input read_input(const std::string& path, Source& in);
 
 /// One file of a set that write_files_atomically writes.
 struct FileToWrite {
@@ -65,12 +66,12 @@ std::optional<std::string> write_file_atomically(const std::string& path,
 
 /// Writes bytes to standard output (out) when path is "-", else as write_file_atomically does.
 std::optional<std::string> write_output(const std::string& path,
-                                        std::span<const std::uint8_t> bytes, std::ostream& out);
+                                        std::span<const std::uint8_t> bytes, Output& out);
 
 /// write_output, and on a failure one line on err: "NAME: error: cannot write: WHY", NAME being
 /// "<stdout>" for "-". Returns whether all was written.
 bool write_output_or_report(const std::string& path, std::span<const std::uint8_t> bytes,
-                            std::ostream& out, std::ostream& err);
+                            Output& out, Output& err);
 
 /// Whether writing output would write over input: both name the same existing regular file,
 /// however it is reached ("-" is standard input for the input, standard output for the output;

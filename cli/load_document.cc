@@ -1,7 +1,5 @@
 #include "cli/load_document.h"
 
-#include <ostream>
-
 #include "cli/file_io.h"
 #include "image/packaged_file.h"
 #include "reading/encoding.h"
@@ -47,7 +45,7 @@ struct Content {
   std::optional<std::string> error;
 };
 
-Content read_content(const std::string& path, const std::string& name, std::istream& in) {
+Content read_content(const std::string& path, const std::string& name, Source& in) {
   Input input = read_input(path, in);
   if (input.error) return {{}, name + ": error: cannot read: " + *input.error};
   Content content{reading::decompress(std::move(input.bytes), kMaxInputSize), std::nullopt};
@@ -67,8 +65,7 @@ std::string content_name(const std::string& path, reading::Compression compressi
   return cut ? path.substr(0, path.size() - suffix.size()) : path;
 }
 
-LoadedDocument load_document(const std::string& path, std::istream& in,
-                             const LoadOptions& options) {
+LoadedDocument load_document(const std::string& path, Source& in, const LoadOptions& options) {
   const std::string name = display_name(path);
   Content content = read_content(path, name, in);
   if (content.error) return refused(*content.error);
@@ -142,7 +139,7 @@ LoadedDocument load_document(const std::string& path, std::istream& in,
   return document;
 }
 
-LoadedDocument load_packaged_document(const std::string& path, std::istream& in) {
+LoadedDocument load_packaged_document(const std::string& path, Source& in) {
   const std::string name = display_name(path);
   Content content = read_content(path, name, in);
   if (content.error) return refused(*content.error);

@@ -2,7 +2,6 @@
 // anything reads it, or a plain text, packed in memory as `selfview pack` would pack it.
 #pragma once
 
-#include <iosfwd>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -59,14 +58,13 @@ struct LoadedDocument {
 /// program, and a file that is no text (reading::not_a_text), is refused with what it is;
 /// anything else is a text, decoded (reading::decode_text), imported and titled as options say:
 /// by default with its file's name, less the suffix of its compression (".gz").
-LoadedDocument load_document(const std::string& path, std::istream& in,
-                             const LoadOptions& options = {});
+LoadedDocument load_document(const std::string& path, Source& in, const LoadOptions& options = {});
 
 /// The name of a file without the suffix of its compression, when it carries it: "NEWS.gz"
 /// gives "NEWS" when compression is gzip.
 std::string content_name(const std::string& path, reading::Compression compression);
 
 /// Reads path as load_document does, but accepts only a packaged document.
-LoadedDocument load_packaged_document(const std::string& path, std::istream& in);
+LoadedDocument load_packaged_document(const std::string& path, Source& in);
 
 }  // namespace selfview::cli

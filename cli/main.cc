@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <array>
-#include <iostream>
 #include <string_view>
 #include <vector>
 
@@ -27,7 +26,7 @@ constexpr Command kCommands[] = {
     {"html", "write a web page that shows a document with the same viewer", run_html},
 };
 
-void print_help(std::ostream& out) {
+void print_help(Output& out) {
   out << "Usage: selfview COMMAND [ARGUMENTS]\n"
          "\n"
          "Makes packaged documents: DOS executables that show their text full-screen.\n"
@@ -66,14 +65,27 @@ int run(std::span<const std::string_view> args, Streams& io) {
   return it->run(args.subspan(1), io);
 }
 
+// Standard output is held back in blocks of this size and sent once at the end when it is less.
+constexpr std::size_t kOutputBlock = 1 << 16;
+
 }  // namespace
 }  // namespace selfview::cli
 
+// Standard error is sent as each message is written, so that it is seen even when the program
+// then ends by a signal; standard output is held back. A failure to write standard output that
+// the command did not report already is reported here: a report lost on a full disk or a closed
+// terminal is no success.
 int main(int argc, char** argv) {
-  std::ios::sync_with_stdio(false);
+  using namespace selfview::cli;
   const std::vector<std::string_view> args(argv + 1, argv + argc);
-  selfview::cli::Streams io{std::cin, std::cout, std::cerr, ::isatty(STDOUT_FILENO) == 1};
-  const int code = selfview::cli::run(args, io);
-  std::cout.flush();
+  DescriptorSource in(STDIN_FILENO);
+  DescriptorOutput out(STDOUT_FILENO, kOutputBlock);
+  DescriptorOutput err(STDERR_FILENO, 0);
+  Streams io{in, out, err, ::isatty(STDOUT_FILENO) == 1};
+  int code = run(args, io);
+  if (!out.flush() && code != kExitError) {
+    err << kStdoutName << ": error: cannot write: " << *out.failure() << "\n";
+    code = kExitError;
+  }
   return code;
 }

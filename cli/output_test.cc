@@ -452,5 +452,46 @@ TEST_F(CliTest, AnOutputNameAsLongAsTheFileSystemTakesWorks) {
   EXPECT_EQ(files(), (std::vector<std::string>{"in.txt", longest + ".EXE"}));
 }
 
+// Standard output that cannot take what a command writes (a full disk) fails the command with
+// the reason, however the command wrote it: its help, a report, a screen, a document's text. The
+// program is run itself, since its main makes the standard streams.
+TEST_F(CliTest, AStandardOutputThatCannotBeWrittenFailsTheCommandAndSaysSo) {
+  write("small.txt", "text\n");
+  ASSERT_EQ(run(run_pack, {path("small.txt")}).code, kExitOk);
+  const std::string full = "<stdout>: error: cannot write: No space left on device\n";
+  const struct {
+    std::vector<std::string> args;
+    std::string err;
+  } cases[] = {
+      {{"--help"}, full},
+      {{"check", path("small.txt")}, full},
+      {{"view", path("small.txt"), "--dump"}, full},
+      {{"unpack", path("small.EXE")},
+       "<stdout>: error: cannot write: writing to standard output failed\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.front());
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      const int out = ::open("/dev/full", O_WRONLY);
+      const int err = ::open(path("err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      ::dup2(out, STDOUT_FILENO);
+      ::dup2(err, STDERR_FILENO);
+      std::vector<char*> argv{const_cast<char*>(SELFVIEW_PROGRAM)};
+      for (const std::string& a : c.args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+      argv.push_back(nullptr);
+      ::execv(SELFVIEW_PROGRAM, argv.data());
+      ::_exit(127);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), kExitError);
+    EXPECT_EQ(read("err"), c.err);
+  }
+}
+
 }  // namespace
 }  // namespace selfview::cli

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
-#include <ostream>
 
 #include "cli/check.h"
 #include "cli/file_io.h"

@@ -211,7 +211,7 @@ TEST_F(CliTest, PackSplitsATextTooLargeIntoDocumentsThatEachLoad) {
 TEST_F(CliTest, LoadDocumentPacksAPlainTextAsPackWould) {
   write("notes.txt", "hi\n");
   ASSERT_EQ(run(run_pack, {path("notes.txt")}).code, kExitOk);
-  std::istringstream no_input;
+  StringSource no_input("");
   const LoadedDocument from_text = load_document(path("notes.txt"), no_input);
   const LoadedDocument from_file = load_document(path("notes.EXE"), no_input);
   ASSERT_TRUE(from_text.errors.empty());

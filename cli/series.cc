@@ -1,7 +1,6 @@
 #include "cli/series.h"
 
 #include <algorithm>
-#include <ostream>
 
 #include "cli/check.h"
 #include "cli/load_document.h"
@@ -47,8 +46,8 @@ std::optional<std::string> series_operands_problem(std::span<const std::string_v
 }
 
 std::optional<Series> load_series(std::span<const std::string_view> paths,
-                                  const Arguments& arguments, const TextArguments& text,
-                                  std::istream& in, std::ostream& err, SeriesNotes notes) {
+                                  const Arguments& arguments, const TextArguments& text, Source& in,
+                                  Output& err, SeriesNotes notes) {
   LoadOptions load;
   load.import = text.options;
   load.force_text = text.force_text;

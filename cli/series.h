@@ -5,7 +5,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <iosfwd>
 #include <optional>
 #include <span>
 #include <string>
@@ -52,8 +51,8 @@ struct SeriesNotes {
 /// (clear_input_fields), with a warning on err when they did not. --title (one document only,
 /// checked by the caller) titles the text.
 std::optional<Series> load_series(std::span<const std::string_view> paths,
-                                  const Arguments& arguments, const TextArguments& text,
-                                  std::istream& in, std::ostream& err, SeriesNotes notes = {});
+                                  const Arguments& arguments, const TextArguments& text, Source& in,
+                                  Output& err, SeriesNotes notes = {});
 
 /// Why these operands cannot form a series (standard input named twice, or --title given for
 /// more than one file), or nothing when they can.

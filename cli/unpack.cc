@@ -4,7 +4,6 @@
 #include <charconv>
 #include <cstdlib>
 #include <ctime>
-#include <ostream>
 
 #include "art/ansi_art.h"
 #include "cli/file_io.h"

@@ -314,13 +314,10 @@ TEST_F(ViewCommand, MovesThroughASeriesOfDocumentsAndTheirParts) {
     big += "line " + std::to_string(i + 1) + std::string(34 - std::to_string(i + 1).size(), '.') +
            "\n";
   std::ofstream(path("big.txt"), std::ios::binary) << big;
-  std::ostringstream pack_out, pack_err;
-  std::istringstream pack_in;
-  Streams pack_io{pack_in, pack_out, pack_err};
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{path("a.txt")}, {path("big.txt"), "--split"}}) {
-    const std::vector<std::string_view> views(args.begin(), args.end());
-    ASSERT_EQ(run_pack(views, pack_io), kExitOk) << pack_err.str();
+    const Run r = run_command(run_pack, args);
+    ASSERT_EQ(r.code, kExitOk) << r.err;
   }
   ASSERT_TRUE(fs::exists(path("big-3.EXE")));
   ASSERT_FALSE(fs::exists(path("big-4.EXE")));
