@@ -97,18 +97,36 @@ extern "C" void on_ending_signal(int signal_number, siginfo_t* info, void*) {
   errno = saved_errno;
 }
 
-// Installs the handler on every ending signal at its default action. Looked at again each time
-// a step is added, for a signal given its default back since.
+// Whether an Undo, a Writing or a Deferred lives. Read with the asynchronous signals blocked.
+bool guarded() {
+  return g_step_count > 0 || g_writing > 0 || g_deferred > 0;
+}
+
+// Installs the handler on every ending signal at its default action, and leaves every other
+// one as it found it. Each signal is taken and its old action read in one call, and one that
+// was not at its default is given its action back at once: every signal is held off meanwhile
+// (the caller blocks the asynchronous ones, this the crashes), so one that comes in between
+// waits, and is then ignored or goes to its own handler as if it had never been taken.
+// Looked at again whenever a guard begins while none lives, for a signal given its default back
+// since; a guard begun while another lives finds the handler in place.
 void install() {
+  if (guarded()) return;
   struct sigaction action {};
   action.sa_sigaction = on_ending_signal;
   action.sa_flags = SA_SIGINFO;
   sigfillset(&action.sa_mask);  // one handler at a time
+  sigset_t crashes;
+  sigemptyset(&crashes);
+  for (const int s : kCrashes)
+    sigaddset(&crashes, s);
+  sigset_t old;
+  sigprocmask(SIG_BLOCK, &crashes, &old);
   const auto take = [&](int s) {
     struct sigaction found {};
-    if (sigaction(s, nullptr, &found) != 0) return;
-    if ((found.sa_flags & SA_SIGINFO) == 0 && found.sa_handler == SIG_DFL)
-      sigaction(s, &action, nullptr);
+    if (sigaction(s, &action, &found) != 0) return;
+    const bool ours = (found.sa_flags & SA_SIGINFO) != 0 && found.sa_sigaction == on_ending_signal;
+    const bool by_default = (found.sa_flags & SA_SIGINFO) == 0 && found.sa_handler == SIG_DFL;
+    if (!ours && !by_default) sigaction(s, &found, nullptr);
   };
   for (const int s : kAsynchronous)
     take(s);
@@ -116,6 +134,7 @@ void install() {
     take(s);
   for (const int s : kCrashes)
     take(s);
+  sigprocmask(SIG_SETMASK, &old, nullptr);
 }
 
 }  // namespace

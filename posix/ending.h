@@ -16,7 +16,9 @@ using UndoStep = void (*)(const void* context);
 /// default is to end the process (SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGPIPE, SIGXFSZ, SIGUSR1,
 /// SIGALRM and the rest, and a crash: SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT). The newest
 /// step runs first. A signal that the program was started with ignored stays ignored, and one
-/// that some other part already handles (a sanitizer's SIGSEGV) is left to it.
+/// that some other part already handles (a sanitizer's SIGSEGV) is left to it. The signals are
+/// looked at whenever an Undo, a Writing or a Deferred begins while none of them lives: a signal
+/// given its default back while one lives is taken again only after all have ended.
 class Undo {
  public:
   Undo(UndoStep step, const void* context);

@@ -54,6 +54,48 @@ TEST(Ending, EveryEndingSignalRunsTheUndoStepsAndThenEndsTheProgramByItself) {
   }
 }
 
+// Whoever handles or ignores a signal before the undo steps are set keeps it; a signal given its
+// default back once no guard lives is taken again by the next.
+TEST(Ending, ASignalIgnoredOrHandledElsewhereIsLeftAsItWas) {
+  const std::string marker = testing::TempDir() + "selfview-left-" + std::to_string(::getpid());
+  ::close(::open(marker.c_str(), O_WRONLY | O_CREAT, 0600));
+  const int status = in_child([&] {
+    static volatile std::sig_atomic_t handled = 0;
+    struct sigaction own {};
+    own.sa_handler = [](int signal_number) { handled = signal_number; };
+    sigemptyset(&own.sa_mask);
+    const int ignored[] = {SIGUSR1, SIGQUIT, SIGRTMIN + 1, SIGBUS};
+    const int elsewhere[] = {SIGUSR2, SIGALRM, SIGRTMAX, SIGSEGV};
+    for (const int s : ignored)
+      std::signal(s, SIG_IGN);
+    for (const int s : elsewhere)
+      sigaction(s, &own, nullptr);
+    {
+      const Undo undo(remove_file, marker.c_str());
+      const Writing writing;  // a second guard, which finds everything in place
+      for (const int s : ignored) {
+        ::raise(s);
+        struct sigaction now {};
+        sigaction(s, nullptr, &now);
+        if (now.sa_handler != SIG_IGN) ::_exit(10);
+      }
+      for (const int s : elsewhere) {
+        handled = 0;
+        ::raise(s);
+        if (handled != s) ::_exit(11);
+      }
+    }
+    std::signal(SIGRTMIN + 1, SIG_DFL);
+    const Undo undo(remove_file, marker.c_str());
+    ::raise(SIGRTMIN + 1);
+    ::_exit(12);
+  });
+  ASSERT_TRUE(WIFSIGNALED(status)) << "exited with " << WEXITSTATUS(status);
+  EXPECT_EQ(WTERMSIG(status), SIGRTMIN + 1);
+  EXPECT_NE(::access(marker.c_str(), F_OK), 0) << "the undo step did not run";
+  ::unlink(marker.c_str());
+}
+
 TEST(Ending, WhileWritingAFullPipeAndTheFileSizeLimitFailTheWriteInstead) {
   const std::string big = testing::TempDir() + "selfview-limit-" + std::to_string(::getpid());
   const int status = in_child([&] {
