@@ -75,17 +75,18 @@ constexpr Markup classify_markup(std::span<const std::uint8_t> text, std::size_t
 /// `foreground[b]` that of background digit "0" and foreground digit b; kNoColour where b is no
 /// digit. So background[x] | foreground[y] is below kNoColour exactly when a tilde, x and y make
 /// a colour code, and is then its attribute: for the drawer, where colour codes are frequent.
+/// The entries are 32-bit so that the drawer's or and compare need no widening.
 struct ColourDigits {
-  static constexpr std::uint16_t kNoColour = 0x100;
-  std::array<std::uint16_t, 256> background{};
-  std::array<std::uint16_t, 256> foreground{};
+  static constexpr std::uint32_t kNoColour = 0x100;
+  std::array<std::uint32_t, 256> background{};
+  std::array<std::uint32_t, 256> foreground{};
 };
 
 inline constexpr ColourDigits kColourDigits = [] {
   ColourDigits t;
   for (int b = 0; b < 256; ++b) {
     const auto byte = static_cast<std::uint8_t>(b);
-    const auto attribute = [](std::uint8_t first, std::uint8_t second) -> std::uint16_t {
+    const auto attribute = [](std::uint8_t first, std::uint8_t second) -> std::uint32_t {
       const std::uint8_t code[] = {text_bytes::kTilde, first, second};
       const Markup m = classify_markup(code, 0);
       return m.kind == MarkupKind::colour_code ? m.value : ColourDigits::kNoColour;

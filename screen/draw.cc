@@ -12,7 +12,7 @@
 #include "image/text_bytes.h"
 
 #if defined(__SSE2__)
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 namespace selfview {
@@ -40,17 +40,14 @@ constexpr std::size_t kBlock = 1;
 #endif
 static_assert(sizeof(Cell) == 2, "a cell is its character byte, then its attribute byte");
 
-// The text area is drawn by one of two copies of the same code, which the program picks once
-// as it loads, by the processor it runs on: one built for processors with AVX2, whose
-// three-operand encoding of the SSE2 code needs fewer instructions, and one for any other. The
-// routines that draw a line are inlined into both, so that each copy is built whole for its
+// The text area is drawn by one of two copies of the same code, which draw_page picks by the
+// processor it runs on: one built for processors with AVX2, whose wider registers and
+// three-operand encoding need fewer instructions, and one for any other x86-64. Each copy is
+// flattened (every routine it calls is built into it), so that it is built whole for its
 // processor. Elsewhere (the web page) there is one copy.
 #if defined(__x86_64__) && defined(__SSE2__) && defined(__ELF__)
-#define DRAWER_COPIES __attribute__((target_clones("avx2", "default")))
-#define DRAWER_INLINE [[gnu::always_inline]] inline
-#else
-#define DRAWER_COPIES
-#define DRAWER_INLINE
+#define DRAWER_HAS_AVX2_COPY 1
+#define DRAWER_FOR_AVX2 [[gnu::target("avx2")]]
 #endif
 
 /// The cells of one row, built in full before they go to the console in one write, with room
@@ -66,6 +63,10 @@ class RowCells {
 };
 
 #if defined(__SSE2__)
+__m128i load_block(const std::uint8_t* bytes) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+}
+
 /// Stores 16 cells: the 16 characters in `characters`, each with the attribute in `attribute`.
 void store_block(Cell* cells, __m128i characters, __m128i attribute) {
   _mm_storeu_si128(reinterpret_cast<__m128i*>(cells), _mm_unpacklo_epi8(characters, attribute));
@@ -81,9 +82,8 @@ void draw_frame_row(Viewer& v, std::uint8_t row, Address row_bytes) {
 #if defined(__SSE2__)
   static_assert(kScreenColumns % kBlock == 0);
   const __m128i a = _mm_set1_epi8(static_cast<char>(kFrameAttribute));
-  for (std::size_t k = 0; k < kScreenColumns; k += kBlock) {
-    store_block(&cells[k], _mm_loadu_si128(reinterpret_cast<const __m128i*>(&characters[k])), a);
-  }
+  for (std::size_t k = 0; k < kScreenColumns; k += kBlock)
+    store_block(&cells[k], load_block(&characters[k]), a);
 #else
   for (std::size_t k = 0; k < kScreenColumns; ++k)
     cells[k] = {characters[k], kFrameAttribute};
@@ -102,6 +102,28 @@ constexpr std::array<AttributeBlock, 256> kAttributeBlocks = [] {
     blocks[a].bytes.fill(static_cast<std::uint8_t>(a));
   return blocks;
 }();
+
+/// How many bytes of a block come before its first stop: `stops` holds 0xFF for each byte that
+/// ends a plain run, 0 for the others.
+std::size_t count_plain(__m128i stops) {
+  // Counted in 64 bits, the width of the positions it is added to.
+  const auto mask = static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(stops)));
+  return static_cast<std::size_t>(std::countr_zero(mask | (std::uint64_t{1} << kBlock)));
+}
+
+/// The bytes of kPlainRunEnds, each in a block, for the compares that find them.
+struct RunEndBlocks {
+  static_assert(kPlainRunEnds.size() == 3, "one compare for each byte that ends a run");
+  __m128i end0 = _mm_set1_epi8(static_cast<char>(kPlainRunEnds[0]));
+  __m128i end1 = _mm_set1_epi8(static_cast<char>(kPlainRunEnds[1]));
+  __m128i end2 = _mm_set1_epi8(static_cast<char>(kPlainRunEnds[2]));
+
+  /// How many of the 16 bytes of `b`, from the first, are plain.
+  std::size_t plain(__m128i b) const {
+    return count_plain(_mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(b, end0), _mm_cmpeq_epi8(b, end1)),
+                                    _mm_cmpeq_epi8(b, end2)));
+  }
+};
 #endif
 
 /// The attribute that the next cells take, kept as a block of cells' attributes where the
@@ -118,6 +140,14 @@ class Pen {
   }
   __m128i block() const {
     return block_;
+  }
+  /// Stores kBlock cells: the bytes from `bytes` on, each in the pen's attribute.
+  void store(Cell* cells, const std::uint8_t* bytes) const {
+    store_block(cells, load_block(bytes), block_);
+  }
+  /// How many of the 16 bytes of `b`, from the first, are plain.
+  static std::size_t plain(__m128i b) {
+    return RunEndBlocks{}.plain(b);
   }
 #else
   std::uint8_t attribute() const {
@@ -136,55 +166,92 @@ class Pen {
 #endif
 };
 
-#if defined(__SSE2__)
-/// The bytes of kPlainRunEnds, each in a block, for the compares that find them.
-struct RunEndBlocks {
-  static_assert(kPlainRunEnds.size() == 3, "one compare for each byte that ends a run");
-  __m128i end0 = _mm_set1_epi8(static_cast<char>(kPlainRunEnds[0]));
-  __m128i end1 = _mm_set1_epi8(static_cast<char>(kPlainRunEnds[1]));
-  __m128i end2 = _mm_set1_epi8(static_cast<char>(kPlainRunEnds[2]));
+#if defined(DRAWER_HAS_AVX2_COPY)
+/// For each attribute, a cell of it with character 0: the AVX2 pen's cells by one broadcast.
+constexpr std::array<std::uint16_t, 256> kAttributeWords = [] {
+  std::array<std::uint16_t, 256> words{};
+  for (std::size_t a = 0; a < words.size(); ++a)
+    words[a] = static_cast<std::uint16_t>(a << 8);
+  return words;
+}();
 
-  /// How many of the 16 bytes of `b`, from the first, are plain.
-  unsigned plain(__m128i b) const {
-    const __m128i stops = _mm_or_si128(
-        _mm_or_si128(_mm_cmpeq_epi8(b, end0), _mm_cmpeq_epi8(b, end1)), _mm_cmpeq_epi8(b, end2));
-    return static_cast<unsigned>(
-        std::countr_zero(static_cast<unsigned>(_mm_movemask_epi8(stops)) | (1u << kBlock)));
+/// For each value of a byte's low four bits, the byte of kPlainRunEnds with those low bits, or
+/// 0xFF where there is none. A byte below 0x80 is a run end exactly when it equals the entry its
+/// low bits pick; the look-up (pshufb) gives 0 for a byte from 0x80 up, which is no run end and
+/// equals no such byte. That holds because the run ends lie below 0x80, each with low bits of
+/// its own.
+struct alignas(16) RunEndsByLowBits {
+  std::array<std::uint8_t, 16> bytes;
+};
+constexpr RunEndsByLowBits kRunEndsByLowBits = [] {
+  RunEndsByLowBits t{};
+  t.bytes.fill(0xFF);
+  for (const std::uint8_t end : kPlainRunEnds)
+    t.bytes[end & 0x0F] = end;
+  return t;
+}();
+static_assert(
+    [] {
+      for (const std::uint8_t end : kPlainRunEnds)
+        if (end >= 0x80 || kRunEndsByLowBits.bytes[end & 0x0F] != end) return false;
+      return true;
+    }(),
+    "each run end lies below 0x80 and has low bits no other run end has");
+
+/// The pen of the AVX2 copy, as Pen: the attribute in the high byte of each of kBlock cells,
+/// so that a block of cells is its bytes widened and or-ed with it, one store for 16 cells.
+class Avx2Pen {
+ public:
+  DRAWER_FOR_AVX2 explicit Avx2Pen(std::uint8_t attribute) { set(attribute); }
+  DRAWER_FOR_AVX2 std::uint8_t attribute() const {
+    return static_cast<std::uint8_t>(_mm256_extract_epi8(cells_, 1));
   }
+  DRAWER_FOR_AVX2 void set(std::uint8_t a) {
+    cells_ = _mm256_broadcastw_epi16(_mm_loadu_si16(&kAttributeWords[a]));
+  }
+  /// Stores kBlock cells: the bytes from `bytes` on, each in the pen's attribute.
+  DRAWER_FOR_AVX2 void store(Cell* cells, const std::uint8_t* bytes) const {
+    static_assert(sizeof(__m256i) == kBlock * sizeof(Cell));
+    const __m256i characters = _mm256_cvtepu8_epi16(load_block(bytes));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(cells), _mm256_or_si256(characters, cells_));
+  }
+  /// How many of the 16 bytes of `b`, from the first, are plain: by one byte-wise look-up (see
+  /// kRunEndsByLowBits) and one compare, where Pen needs a compare for each byte of
+  /// kPlainRunEnds.
+  DRAWER_FOR_AVX2 static std::size_t plain(__m128i b) {
+    const __m128i ends = _mm_load_si128(reinterpret_cast<const __m128i*>(&kRunEndsByLowBits));
+    const __m128i stops = _mm_cmpeq_epi8(_mm_shuffle_epi8(ends, b), b);
+    return count_plain(stops);
+  }
+
+ private:
+  __m256i cells_;
 };
 #endif
 
-/// A line's readings from `p` on while p stays at or before `line_end`, where a line end lies
-/// inside the text and a block from any position up to it lies inside the segment: as the
-/// first stop of a block always lies at or before that line end, the loop needs no bounds of
-/// its own. Returns whether the line is done (the row full, or its line end read); otherwise p
-/// has passed `line_end` (a bookmark marker took the line end as its name).
-DRAWER_INLINE bool draw_before_line_end(std::span<const std::uint8_t> segment, std::size_t line_end,
-                                        std::size_t& p_in_out, Cell*& out_in_out,
-                                        const Cell* row_end, Pen& pen_in_out) {
+#if defined(__SSE2__)
+/// A line's readings from `p_in_out` on while they stay at or before `line_end`, where a line
+/// end lies inside the text and a block from any position up to it lies inside the segment: as
+/// the first stop of a block always lies at or before that line end, the loop needs no bounds
+/// of its own. LanePen (Pen, or Avx2Pen in the AVX2 copy) stores the blocks of cells; both store
+/// the same cells, so the copies draw alike. Returns whether the line is done (the row full, or its
+/// line end read); otherwise p_in_out has passed `line_end` (a bookmark marker took the line end as
+/// its name).
+template <class LanePen>
+bool draw_before_line_end(const std::uint8_t* segment, std::size_t line_end, std::size_t& p_in_out,
+                          Cell*& out_in_out, const Cell* row_end, LanePen& pen) {
   // Kept in registers while the loop runs, and given back when it ends.
   std::size_t p = p_in_out;
   Cell* out = out_in_out;
-  Pen pen = pen_in_out;
   const auto done = [&](bool line_done) {
     p_in_out = p;
     out_in_out = out;
-    pen_in_out = pen;
     return line_done;
   };
-#if defined(__SSE2__)
-  const RunEndBlocks ends;
-#endif
   for (;;) {
-#if defined(__SSE2__)
     // Sixteen cells stored at once; those from the first stop on are written again later.
-    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&segment[p]));
-    store_block(out, b, pen.block());
-    const unsigned plain = ends.plain(b);
-#else
-    *out = {segment[p], pen.attribute()};
-    const unsigned plain = ends_plain_run(segment[p]) ? 0 : 1;
-#endif
+    pen.store(out, segment + p);
+    const std::size_t plain = LanePen::plain(load_block(segment + p));
     out += plain;
     p += plain;
     if (out >= row_end) return done(true);
@@ -213,78 +280,101 @@ DRAWER_INLINE bool draw_before_line_end(std::span<const std::uint8_t> segment, s
     if (p > line_end) return done(false);
   }
 }
+#endif
+
+/// Reads from `p_in_out` as draw_before_line_end does, with every read inside the text (which
+/// ends at `end`), for what that loop cannot take: a line of an image that breaks the layout's
+/// rules, a line near the segment's end, the rest of a line whose line end a bookmark marker
+/// took as its name, and every line where the processor has no blocks.
+void draw_checked(std::span<const std::uint8_t> segment, std::size_t end, std::size_t& p_in_out,
+                  Cell*& out_in_out, Cell* row_end, Pen& pen) {
+  const auto bytes = segment.first(end);
+  std::size_t p = p_in_out;
+  Cell* out = out_in_out;
+#if defined(__SSE2__)
+  const RunEndBlocks ends;
+  // A block may be read wherever it lies inside the segment; what lies past the text's end is
+  // cut off.
+  const std::size_t last_block = segment.size() - kBlock;
+#endif
+  while (out < row_end && p < end) {
+    // Most bytes are plain, shown as themselves: only the bytes of kPlainRunEnds stop the copy.
+#if defined(__SSE2__)
+    if (p <= last_block) {
+      const __m128i b = load_block(&segment[p]);
+      store_block(out, b, pen.block());
+      const auto plain = std::min<std::size_t>(ends.plain(b), end - p);
+      out += plain;
+      p += plain;
+      if (plain == kBlock) continue;
+      if (out >= row_end || p == end) break;
+    } else
+#endif
+        if (!ends_plain_run(bytes[p])) {
+      *out++ = {bytes[p++], pen.attribute()};
+      continue;
+    }
+    // A colour code, the commonest markup, by table; everything else by the classifier.
+    if (bytes[p] == kTilde && p + 2 < end) {
+      const unsigned code =
+          kColourDigits.background[bytes[p + 1]] | kColourDigits.foreground[bytes[p + 2]];
+      if (code < ColourDigits::kNoColour) {
+        pen.set(static_cast<std::uint8_t>(code));
+        p += kMarkupLength;
+        continue;
+      }
+    }
+    const Markup m = classify_markup(bytes, p);
+    if (m.kind == MarkupKind::line_end) break;
+    if (m.kind == MarkupKind::colour_code) pen.set(m.value);
+    if (m.shown != 0) *out++ = {bytes[p], pen.attribute()};
+    p += m.taken;
+  }
+  p_in_out = p;
+  out_in_out = std::min(out, row_end);
+}
 
 /// Draws document text from address `at` on row draw_row from column 0, interpreting markup,
 /// at most 80 shown characters, as the 8086 draw_line does. `line_end` is where the line's
 /// entry in the LineTable says it ends (the next line's start, less one). The row is built in
-/// `cells`: a caller that draws many rows lends one buffer to them all.
-DRAWER_INLINE void draw_line(Viewer& v, Address at, Address line_end, RowCells& cells) {
+/// `cells`: a caller that draws many rows lends one buffer to them all. LanePen is the pen of
+/// this copy of the drawer.
+template <class LanePen>
+void draw_line(Viewer& v, Address at, [[maybe_unused]] Address line_end, RowCells& cells) {
   const TextBounds text(v.segment);
   Cell* const row = cells.begin();
   Cell* const row_end = row + kScreenColumns;
   Cell* out = row;
   if (text.holds(at)) {
     const auto segment = v.segment.bytes();
-    const auto bytes = segment.first(text.end);
-    const std::size_t end = bytes.size();
-    Pen pen(v.segment.current_attribute());
+    const std::size_t end = text.end;
+    std::uint8_t attribute = v.segment.current_attribute();
     std::size_t p = at;
     bool done = false;
-    // A line whose entry ends it where a line end lies, as in every image that keeps the layout's
-    // rules, goes by the loop without bounds; the rest, and what is left of it, by the loop
-    // below.
+#if defined(__SSE2__)
+    // A line whose entry ends it where a line end lies, as in every image that keeps the
+    // layout's rules, goes without bounds; the rest, and what is left of it, checked.
     if (p <= line_end && line_end < end && line_end + kBlock <= segment.size() &&
         is_line_end(segment[line_end])) [[likely]] {
-      done = draw_before_line_end(segment, line_end, p, out, row_end, pen);
+      LanePen pen(attribute);
+      done = draw_before_line_end(segment.data(), line_end, p, out, row_end, pen);
+      attribute = pen.attribute();
     }
-#if defined(__SSE2__)
-    const RunEndBlocks ends;
-    // A block may be read wherever it lies inside the segment; what lies past the text's end
-    // is cut off.
-    const std::size_t last_block = segment.size() - kBlock;
 #endif
-    while (!done && out < row_end && p < end) {
-      // Most bytes are plain, shown as themselves: only the bytes of kPlainRunEnds stop the copy.
-#if defined(__SSE2__)
-      if (p <= last_block) {
-        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&segment[p]));
-        store_block(out, b, pen.block());
-        const auto plain = std::min<std::size_t>(ends.plain(b), end - p);
-        out += plain;
-        p += plain;
-        if (plain == kBlock) continue;
-        if (out >= row_end || p == end) break;
-      } else
-#endif
-          if (!ends_plain_run(bytes[p])) {
-        *out++ = {bytes[p++], pen.attribute()};
-        continue;
-      }
-      // A colour code, the commonest markup, by table; everything else by the classifier.
-      if (bytes[p] == kTilde && p + 2 < end) {
-        const unsigned code =
-            kColourDigits.background[bytes[p + 1]] | kColourDigits.foreground[bytes[p + 2]];
-        if (code < ColourDigits::kNoColour) {
-          pen.set(static_cast<std::uint8_t>(code));
-          p += kMarkupLength;
-          continue;
-        }
-      }
-      const Markup m = classify_markup(bytes, p);
-      if (m.kind == MarkupKind::line_end) break;
-      if (m.kind == MarkupKind::colour_code) pen.set(m.value);
-      if (m.shown != 0) *out++ = {bytes[p], pen.attribute()};
-      p += m.taken;
+    if (!done) {
+      Pen pen(attribute);
+      draw_checked(segment, end, p, out, row_end, pen);
+      attribute = pen.attribute();
     }
-    out = std::min(out, row_end);
-    v.segment.set_current_attribute(pen.attribute());
+    v.segment.set_current_attribute(attribute);
   }
   v.console.write_cells({static_cast<std::uint8_t>(v.segment.draw_row()), 0},
                         std::span<const Cell>(row, out));
 }
 
 /// draw_page_line, with the row's buffer lent by the caller.
-DRAWER_INLINE void draw_page_line_in(Viewer& v, int i, RowCells& cells) {
+template <class LanePen>
+void draw_page_line_in(Viewer& v, int i, RowCells& cells) {
   Address at = v.segment.line_start(i);
   const TextBounds text(v.segment);
   // The skip counts raw bytes, markup included, as an unsigned 16-bit number.
@@ -293,8 +383,52 @@ DRAWER_INLINE void draw_page_line_in(Viewer& v, int i, RowCells& cells) {
     if (!text.holds(at) || is_line_end(v.segment.byte(at))) return;
     ++at;
   }
-  draw_line(v, at, static_cast<Address>(v.segment.line_start(i + 1) - 1), cells);
+  draw_line<LanePen>(v, at, static_cast<Address>(v.segment.line_start(i + 1) - 1), cells);
 }
+
+template <class LanePen>
+void draw_page_with(Viewer& v) {
+  RowCells cells;
+  const int top = v.segment.top_line();
+  for (int r = kFirstTextRow; r <= kLastTextRow; ++r) {
+    const int i = top + r - kFirstTextRow;
+    // A negative index names no line either: the page shows nothing for it.
+    if (i < 0 || i + 1 >= v.segment.line_entry_count()) return;
+    v.segment.set_draw_row(static_cast<std::uint16_t>(r));
+    draw_page_line_in<LanePen>(v, i, cells);
+  }
+}
+
+template <class LanePen>
+void draw_page_line_with(Viewer& v, int i) {
+  RowCells cells;
+  draw_page_line_in<LanePen>(v, i, cells);
+}
+
+[[gnu::flatten]] void draw_page_any(Viewer& v) {
+  draw_page_with<Pen>(v);
+}
+[[gnu::flatten]] void draw_page_line_any(Viewer& v, int i) {
+  draw_page_line_with<Pen>(v, i);
+}
+
+#if defined(DRAWER_HAS_AVX2_COPY)
+DRAWER_FOR_AVX2 [[gnu::flatten]] void draw_page_avx2(Viewer& v) {
+  draw_page_with<Avx2Pen>(v);
+}
+DRAWER_FOR_AVX2 [[gnu::flatten]] void draw_page_line_avx2(Viewer& v, int i) {
+  draw_page_line_with<Avx2Pen>(v, i);
+}
+
+/// Whether the processor runs the AVX2 copy of the drawer; asked once.
+bool runs_avx2() {
+  static const bool avx2 = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+  }();
+  return avx2;
+}
+#endif
 
 /// Writes `value` modulo 10^count as `count` decimal digits, the units digit last, at
 /// status_template position `first`.
@@ -333,21 +467,18 @@ Address parse_colour_code(Viewer& v, Address at) {
   return static_cast<Address>(at + 2);
 }
 
-DRAWER_COPIES void draw_page(Viewer& v) {
-  RowCells cells;
-  const int top = v.segment.top_line();
-  for (int r = kFirstTextRow; r <= kLastTextRow; ++r) {
-    const int i = top + r - kFirstTextRow;
-    // A negative index names no line either: the page shows nothing for it.
-    if (i < 0 || i + 1 >= v.segment.line_entry_count()) return;
-    v.segment.set_draw_row(static_cast<std::uint16_t>(r));
-    draw_page_line_in(v, i, cells);
-  }
+void draw_page(Viewer& v) {
+#if defined(DRAWER_HAS_AVX2_COPY)
+  if (runs_avx2()) return draw_page_avx2(v);
+#endif
+  draw_page_any(v);
 }
 
-DRAWER_COPIES void draw_page_line(Viewer& v, int i) {
-  RowCells cells;
-  draw_page_line_in(v, i, cells);
+void draw_page_line(Viewer& v, int i) {
+#if defined(DRAWER_HAS_AVX2_COPY)
+  if (runs_avx2()) return draw_page_line_avx2(v, i);
+#endif
+  draw_page_line_any(v, i);
 }
 
 }  // namespace selfview
