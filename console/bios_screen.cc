@@ -79,9 +79,10 @@ void BiosScreen::write_char_attr(std::uint8_t character, std::uint8_t attribute,
 void BiosScreen::write_cells(Cursor at, std::span<const Cell> cells) {
   if (at.row >= kScreenRows || at.column >= kScreenColumns || cells.empty()) return;
   const std::size_t n = std::min<std::size_t>(cells.size(), kScreenColumns - at.column);
+  cursor_ = {at.row, static_cast<std::uint8_t>(at.column + n - 1)};
+  // The copy comes last, so that the routine ends in it (a drawn page makes one call a row).
   std::copy_n(cells.begin(), n,
               cells_.begin() + static_cast<std::ptrdiff_t>(index(at.row, at.column)));
-  cursor_ = {at.row, static_cast<std::uint8_t>(at.column + n - 1)};
 }
 
 void BiosScreen::teletype(std::uint8_t character) {
