@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <optional>
 #include <vector>
 
@@ -10,6 +11,10 @@
 #include "image/hex.h"
 #include "image/markup.h"
 #include "image/text_bytes.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace selfview {
 namespace {
@@ -99,31 +104,52 @@ struct ImportLine {
 // input costs no more memory than a text that fits and still learns its full size.
 class TextSink {
  public:
-  // Room for `expected` bytes is taken at once, so that the text is not copied as it grows.
-  TextSink(std::size_t limit, std::size_t expected) : limit_(limit) {
-    text_.reserve(std::min(limit, expected));
-  }
+  // Room for `expected` bytes is made at once, so that the text is seldom copied as it grows,
+  // and each piece is written into it in place.
+  TextSink(std::size_t limit, std::size_t expected)
+      : limit_(limit), text_(std::min(limit, expected)) {}
   void append(std::uint8_t b) {
-    if (fits(1)) text_.push_back(b);
+    if (fits(1)) *room(1) = b;
     ++size_;
   }
   void append(std::span<const std::uint8_t> run) {
-    if (fits(run.size())) text_.insert(text_.end(), run.begin(), run.end());
+    if (fits(run.size())) std::copy(run.begin(), run.end(), room(run.size()));
     size_ += run.size();
   }
+  void append_line_end() {
+    if (fits(2)) {
+      std::uint8_t* at = room(2);
+      at[0] = kCr;
+      at[1] = kLf;
+    }
+    size_ += 2;
+  }
   void append_blanks(std::size_t count) {
-    if (fits(count)) text_.insert(text_.end(), count, ' ');
+    if (fits(count)) std::fill_n(room(count), count, ' ');
     size_ += count;
   }
   std::size_t size() const { return size_; }
-  std::vector<std::uint8_t> take() { return std::move(text_); }
+  std::vector<std::uint8_t> take() {
+    text_.resize(kept_);
+    return std::move(text_);
+  }
 
  private:
   bool fits(std::size_t more) const { return size_ + more <= limit_; }
+  // Where `more` bytes that fit go, the room grown when it is full; they are then kept.
+  std::uint8_t* room(std::size_t more) {
+    if (kept_ + more > text_.size())
+      text_.resize(std::min(limit_, std::max(kept_ + more, 2 * text_.size())));
+    std::uint8_t* at = text_.data() + kept_;
+    kept_ += more;
+    return at;
+  }
 
   std::size_t limit_;
   std::vector<std::uint8_t> text_;
+  /// The bytes of the text, counted on past the limit; those kept, written before it.
   std::size_t size_ = 0;
+  std::size_t kept_ = 0;
 };
 
 // Stores one line: tabs expanded, replacements kept out of the markup, and with options.literal
@@ -179,6 +205,36 @@ void store_line(const ImportLine& line, const ImportOptions& options, TextSink& 
   }
 }
 
+// Where the run of printable ASCII (0x20 to 0x7E, each its own glyph) from input[from] ends,
+// read 16 bytes at a time where the processor has SSE2 (the last of them with the 16 that end
+// the input): nearly every line of most texts is one such run.
+std::size_t printable_run_end(std::span<const std::uint8_t> input, std::size_t from) {
+  std::size_t i = from;
+#if defined(__SSE2__)
+  constexpr std::size_t kBlock = sizeof(__m128i);
+  if (input.size() >= kBlock) {
+    // As signed bytes, every byte from 0x80 on is below the blank.
+    const auto not_printable = [](const std::uint8_t* at) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+      return static_cast<unsigned>(_mm_movemask_epi8(
+          _mm_or_si128(_mm_cmplt_epi8(bytes, _mm_set1_epi8(' ')),
+                       _mm_cmpgt_epi8(bytes, _mm_set1_epi8(static_cast<char>(kDel - 1))))));
+    };
+    for (; i + kBlock <= input.size(); i += kBlock) {
+      if (const unsigned ends = not_printable(input.data() + i); ends != 0)
+        return i + static_cast<std::size_t>(std::countr_zero(ends));
+    }
+    if (i == input.size()) return i;
+    const unsigned ends =
+        not_printable(input.data() + input.size() - kBlock) >> (kBlock - (input.size() - i));
+    return ends != 0 ? i + static_cast<std::size_t>(std::countr_zero(ends)) : input.size();
+  }
+#endif
+  while (i < input.size() && input[i] >= ' ' && input[i] < kDel)
+    ++i;
+  return i;
+}
+
 ImportResult failure(std::size_t line, std::size_t column, std::string message) {
   ImportResult r;
   r.errors.push_back({line, column, std::move(message)});
@@ -210,15 +266,18 @@ ImportResult import_text(std::span<const std::uint8_t> input, const ImportOption
   std::size_t line_number = 1;
   std::size_t column = 1;
   std::size_t first_line_past_limit = 0;
-  const auto end_line = [&] {
-    store_line(line, options, text);
-    text.append(kCr);
-    text.append(kLf);
+  // A line stored: its CR LF, and whether the image still fits with it.
+  const auto close_line = [&] {
+    text.append_line_end();
     const auto size = image_map::kFixedPartSize + text.size() + 2 * (line_number + 1);
     if (first_line_past_limit == 0 && size > kMaxImageSize) first_line_past_limit = line_number;
-    line.clear();
     ++line_number;
     column = 1;
+  };
+  const auto end_line = [&] {
+    store_line(line, options, text);
+    line.clear();
+    close_line();
   };
   const auto stop = [&](std::string message) {
     result.text.clear();
@@ -246,16 +305,21 @@ ImportResult import_text(std::span<const std::uint8_t> input, const ImportOption
     // Printable ASCII (nearly every character of a text, its own glyph), a tab, and any byte
     // of a code page 437 text are stored as they come; a run of ASCII at once.
     if (b >= ' ' && b < kDel) {
-      std::size_t end = i + 1;
-      while (end < input.size() && input[end] >= ' ' && input[end] < kDel)
-        ++end;
+      const std::size_t end = printable_run_end(input, i + 1);
       const auto run = input.subspan(i, end - i);
       // (A last line without its line end takes the usual way, which ends it.)
       const bool whole_line = end < input.size() && (input[end] == kLf || input[end] == kCr);
       if (line.bytes.empty() && whole_line && !options.literal) {
         // A line of printable ASCII alone holds no tab and no replacement: storing it would
-        // copy it as it is, markup and all, so it goes straight into the text.
+        // copy it as it is, markup and all, so it goes straight into the text, and so does its
+        // line end (a CR without an LF takes the usual way, which refuses it).
         text.append(run);
+        const std::size_t lf = input[end] == kLf ? end : end + 1;
+        if (lf < input.size() && input[lf] == kLf) {
+          close_line();
+          i = lf + 1;
+          continue;
+        }
       } else {
         line.push_input(run);
       }

@@ -140,6 +140,26 @@ TEST(ImportText, StoresCodePage437WithCrLfAndExpandedTabs) {
   }
 }
 
+// A line of printable ASCII is taken 16 bytes at a time: one byte that is none (a tab, an é, a
+// CR that ends the line) at any place of lines of any length up to three blocks must end the run
+// there.
+TEST(ImportText, EndsAPrintableRunAtTheFirstByteThatIsNone) {
+  for (std::size_t length = 1; length <= 48; ++length) {
+    for (std::size_t at = 0; at < length; ++at) {
+      SCOPED_TRACE(testing::Message() << "length " << length << ", at " << at);
+      const std::string before(at, 'a');
+      const std::string after(length - at - 1, 'b');
+      const std::string blanks(8 - at % 8, ' ');
+      EXPECT_EQ(text_of(import_text(bytes(before + "\t" + after + "\n"), {}).text),
+                before + blanks + after + "\r\n");
+      EXPECT_EQ(text_of(import_text(bytes(before + "\xc3\xa9" + after), {}).text),
+                before + "\x82" + after + "\r\n");
+      EXPECT_EQ(text_of(import_text(bytes(before + "\r\n" + after), {}).text),
+                before + "\r\n" + (after.empty() ? "" : after + "\r\n"));
+    }
+  }
+}
+
 TEST(ImportText, RefusesBadInputsAndSaysWhere) {
   struct Case {
     std::string input;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
@@ -17,6 +18,10 @@
 #include "image/cp437.h"
 #include "image/hex.h"
 #include "loading/shared_library.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace selfview::reading {
 namespace {
@@ -50,16 +55,34 @@ const Utf8proc& utf8proc() {
   return library;
 }
 
-// How many bytes the bytes start with that are ASCII, read a machine word at a time: nearly all
-// of most texts, which the readings below pass over without decoding them.
+// How many bytes the bytes start with that are ASCII, read 16 at a time where the processor has
+// SSE2, else a machine word at a time: nearly all of most texts, which the readings below pass
+// over without decoding them.
 std::size_t ascii_run(std::span<const std::uint8_t> bytes) {
-  constexpr std::uint64_t kHighBits = 0x8080808080808080;
   std::size_t i = 0;
+#if defined(__SSE2__)
+  constexpr std::size_t kBlock = sizeof(__m128i);
+  const auto block = [&](std::size_t at) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data() + at));
+  };
+  // Four blocks at once, as long as they are all ASCII; then block by block.
+  for (; i + 4 * kBlock <= bytes.size(); i += 4 * kBlock) {
+    const __m128i any = _mm_or_si128(_mm_or_si128(block(i), block(i + kBlock)),
+                                     _mm_or_si128(block(i + 2 * kBlock), block(i + 3 * kBlock)));
+    if (_mm_movemask_epi8(any) != 0) break;
+  }
+  for (; i + kBlock <= bytes.size(); i += kBlock) {
+    const auto high = static_cast<unsigned>(_mm_movemask_epi8(block(i)));
+    if (high != 0) return i + static_cast<std::size_t>(std::countr_zero(high));
+  }
+#else
+  constexpr std::uint64_t kHighBits = 0x8080808080808080;
   for (; i + sizeof(std::uint64_t) <= bytes.size(); i += sizeof(std::uint64_t)) {
     std::uint64_t word = 0;
     std::memcpy(&word, bytes.data() + i, sizeof word);
     if ((word & kHighBits) != 0) break;
   }
+#endif
   while (i < bytes.size() && bytes[i] < 0x80)
     ++i;
   return i;

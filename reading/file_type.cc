@@ -5,12 +5,17 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cctype>
 #include <cstring>
 #include <string_view>
 
 #include "loading/shared_library.h"
 #include "reading/encoding.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace selfview::reading {
 namespace {
@@ -99,22 +104,23 @@ bool plainly_text(std::span<const std::uint8_t> bytes) {
   const auto odd = [](std::uint8_t b) {
     return (b < kFirstPrintable && !text_control(b)) || b == kDelete;
   };
-  // A machine word at a time: only a word that holds a control byte or DEL, one in a few for
-  // the line ends, is looked at byte by byte.
-  constexpr std::uint64_t kOnes = 0x0101010101010101;
-  constexpr std::uint64_t kHighBits = 0x8080808080808080;
+  // 16 bytes at a time where the processor has SSE2: only the bytes below the blank or DEL,
+  // the line ends and few others, are looked at one by one.
   std::size_t i = 0;
-  for (; i + sizeof(std::uint64_t) <= bytes.size(); i += sizeof(std::uint64_t)) {
-    std::uint64_t word = 0;
-    std::memcpy(&word, bytes.data() + i, sizeof word);
-    const std::uint64_t deletes = word ^ (kOnes * kDelete);
-    const bool below_printable = ((word - kOnes * kFirstPrintable) & ~word & kHighBits) != 0;
-    const bool has_delete = ((deletes - kOnes) & ~deletes & kHighBits) != 0;
-    if ((below_printable || has_delete) &&
-        std::any_of(bytes.begin() + static_cast<long>(i),
-                    bytes.begin() + static_cast<long>(i + sizeof word), odd))
-      return false;
+#if defined(__SSE2__)
+  constexpr std::size_t kBlock = sizeof(__m128i);
+  for (; i + kBlock <= bytes.size(); i += kBlock) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data() + i));
+    const __m128i below_printable = _mm_cmpeq_epi8(
+        _mm_min_epu8(block, _mm_set1_epi8(static_cast<char>(kFirstPrintable - 1))), block);
+    const __m128i deletes = _mm_cmpeq_epi8(block, _mm_set1_epi8(static_cast<char>(kDelete)));
+    for (auto look =
+             static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(below_printable, deletes)));
+         look != 0; look &= look - 1) {
+      if (odd(bytes[i + static_cast<std::size_t>(std::countr_zero(look))])) return false;
+    }
   }
+#endif
   return std::none_of(bytes.begin() + static_cast<long>(i), bytes.end(), odd) && valid_utf8(bytes);
 }
 

@@ -178,6 +178,39 @@ TEST(FileType, NamesWhatIsNoTextAndLetsTextsBe) {
   EXPECT_FALSE(not_a_text({}, false).kind);
 }
 
+// ASCII is passed over 64 and 16 bytes at a time: a byte that is no UTF-8, or a character
+// beyond ASCII, at any place of texts of every length up to past two such strides must be found.
+TEST(ValidUtf8, FindsWhatIsNotAsciiAnywhere) {
+  for (std::size_t length = 2; length <= 140; ++length) {
+    EXPECT_TRUE(valid_utf8(bytes(std::string(length, 'a'))));
+    for (std::size_t at = 0; at + 1 < length; ++at) {
+      std::string text(length, 'a');
+      text[at] = '\xff';
+      EXPECT_FALSE(valid_utf8(bytes(text))) << length << ", " << at;
+      text.replace(at, 2, "\xc3\xa9");
+      EXPECT_TRUE(valid_utf8(bytes(text))) << length << ", " << at;
+      text[at + 1] = 'a';
+      EXPECT_FALSE(valid_utf8(bytes(text))) << length << ", " << at;
+    }
+  }
+}
+
+// A text is looked at byte by byte only where a block holds a control byte: a NUL at places of
+// each kind in a longer text (in the first block, at a block's start and end, in the last bytes)
+// is found, and libmagic names the bytes binary.
+TEST(FileType, FindsAControlByteAnywhereInALongerText) {
+  const std::string lines = "some text\nand more of it\n";
+  std::string text;
+  while (text.size() < 100)
+    text += lines;
+  for (const std::size_t at : {0u, 5u, 15u, 16u, 31u, 63u, 64u, 65u, 95u, 99u}) {
+    std::string binary = text;
+    binary[at] = '\0';
+    EXPECT_EQ(not_a_text(bytes(binary), false).kind.value_or(""), "binary data") << at;
+  }
+  EXPECT_FALSE(not_a_text(bytes(text), false).kind);
+}
+
 TEST(Transliteration, IsGlibcsAfterTheLookAlikes) {
   const Transliteration glibc = glibc_transliteration();
   EXPECT_EQ(glibc(0xA9), bytes("(C)"));
