@@ -259,25 +259,27 @@ MarkupFindings unintended_markup(std::span<const std::uint8_t> image, std::size_
   return findings;
 }
 
-std::string markup_report(std::string_view name, const LoadedDocument& document, bool literal) {
-  if (document.packaged || literal || document.art) return {};
+bool reports_markup(const LoadedDocument& document, bool literal) {
+  return !document.packaged && !literal && !document.art;
+}
+
+std::string markup_report(std::string_view name, std::span<const ReportedPart> parts) {
   std::string out;
   std::size_t count = 0;
   std::size_t listed = 0;
-  for (std::size_t k = 0; k < document.images.size(); ++k) {
-    const MarkupFindings part = unintended_markup(document.images[k], kListedMarkupWarnings);
-    for (const Warning& w : part.listed) {
-      if (listed == kListedMarkupWarnings) break;
+  for (const ReportedPart& part : parts) {
+    const MarkupFindings found = unintended_markup(part.image, kListedMarkupWarnings - listed);
+    for (const Warning& w : found.listed) {
       ++listed;
       out.append(name)
           .append(":")
-          .append(std::to_string(w.at.line + document.parts[k].first_line))
+          .append(std::to_string(w.at.line + part.first_line))
           .append(":")
           .append(std::to_string(w.at.column))
           .append(": warning: ")
           .append(w.message) += "\n";
     }
-    count += part.count;
+    count += found.count;
   }
   if (count == 0) return out;
   if (count > kListedMarkupWarnings) {
@@ -290,6 +292,14 @@ std::string markup_report(std::string_view name, const LoadedDocument& document,
           "selfview check ")
       .append(name) += " lists every finding\n";
   return out;
+}
+
+std::string markup_report(std::string_view name, const LoadedDocument& document, bool literal) {
+  if (!reports_markup(document, literal)) return {};
+  std::vector<ReportedPart> parts;
+  for (std::size_t k = 0; k < document.images.size(); ++k)
+    parts.push_back({document.images[k], document.parts[k].first_line});
+  return markup_report(name, parts);
 }
 
 CheckReport check_document(std::span<const std::uint8_t> image, const CheckOptions& options) {

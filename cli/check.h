@@ -63,11 +63,25 @@ MarkupFindings unintended_markup(std::span<const std::uint8_t> image, std::size_
 /// The most such warnings that pack, view and html print.
 inline constexpr std::size_t kListedMarkupWarnings = 10;
 
-/// What pack, view and html say on standard error of a text's markup that looks unintended:
-/// up to kListedMarkupWarnings warnings ("NAME:LINE:COL: warning: ..."), the count of the rest,
-/// and a note naming --literal and selfview check. Nothing for a packaged document, a text read
-/// with --literal or drawn from ANSI art (its markup is of its reading's own making), or a text
+/// Whether pack, view and html report a document's markup that looks unintended: not for a
+/// packaged document, a text read with --literal or one drawn from ANSI art (its markup is of
+/// its reading's own making).
+bool reports_markup(const LoadedDocument& document, bool literal);
+
+/// One part of a text whose markup is reported: its document image, and the index of its first
+/// line in the whole text.
+struct ReportedPart {
+  std::span<const std::uint8_t> image;
+  std::size_t first_line;
+};
+
+/// What pack, view and html say on standard error of a text's markup that looks unintended,
+/// over its parts: up to kListedMarkupWarnings warnings ("NAME:LINE:COL: warning: ..."), the
+/// count of the rest, and a note naming --literal and selfview check; nothing for a text
 /// without such markup.
+std::string markup_report(std::string_view name, std::span<const ReportedPart> parts);
+
+/// The same for a loaded document, and nothing when it is not reported (see reports_markup).
 std::string markup_report(std::string_view name, const LoadedDocument& document, bool literal);
 
 /// `selfview check FILE [text options]`: prints the warnings, a summary and notes for the

@@ -148,12 +148,12 @@ int run_html(std::span<const std::string_view> args, Streams& io) {
     return kExitError;
   }
   std::string written;
-  std::string report;
+  SeriesNotes notes(false);
   std::optional<Series> series;
   if (reader) {
     written = page_with(*page, kReaderTitle, "", "");
   } else {
-    series = load_series(inputs, arguments, text_options, io.in, io.err, {&report, false});
+    series = load_series(inputs, arguments, text_options, io.in, io.err, &notes);
     if (!series) return kExitError;
     written =
         page_with(*page, title_of(series->front().image), series_json(*series), text_html(*series));
@@ -168,7 +168,7 @@ int run_html(std::span<const std::string_view> args, Streams& io) {
   if (!output_option && writes_over_a_document(output)) return kExitError;
   const std::span bytes(reinterpret_cast<const std::uint8_t*>(written.data()), written.size());
   if (!write_output_or_report(output, bytes, io.out, io.err)) return kExitError;
-  io.err << report;
+  if (series) io.err << notes.text(*series);
   return kExitOk;
 }
 

@@ -47,7 +47,7 @@ std::optional<std::string> series_operands_problem(std::span<const std::string_v
 
 std::optional<Series> load_series(std::span<const std::string_view> paths,
                                   const Arguments& arguments, const TextArguments& text, Source& in,
-                                  Output& err, SeriesNotes notes) {
+                                  Output& err, SeriesNotes* notes) {
   LoadOptions load;
   load.import = text.options;
   load.force_text = text.force_text;
@@ -75,10 +75,7 @@ std::optional<Series> load_series(std::span<const std::string_view> paths,
     if (document.packaged && clear_input_fields(document.images.front())) {
       err << quoted_name(name) << ": warning: " << kPrefilledFields << "\n";
     }
-    if (notes.out) {
-      if (notes.replaced) *notes.out += replaced_note(quoted_name(name), document);
-      *notes.out += markup_report(quoted_name(name), document, text.options.literal);
-    }
+    if (notes) notes->keep(quoted_name(name), document, text.options.literal, series.size());
     const std::size_t n = document.images.size();
     for (std::size_t k = 0; k < n; ++k) {
       std::string shown =
@@ -89,6 +86,29 @@ std::optional<Series> load_series(std::span<const std::string_view> paths,
   }
   if (failed) return std::nullopt;
   return series;
+}
+
+void SeriesNotes::keep(std::string name, const LoadedDocument& document, bool literal,
+                       std::size_t first_in_series) {
+  File file{std::move(name), {}, first_in_series, {}};
+  if (replaced_) file.replaced = replaced_note(file.name, document);
+  if (reports_markup(document, literal)) {
+    for (const TextPart& part : document.parts)
+      file.first_lines.push_back(part.first_line);
+  }
+  files_.push_back(std::move(file));
+}
+
+std::string SeriesNotes::text(const Series& series) const {
+  std::string out;
+  for (const File& file : files_) {
+    out += file.replaced;
+    std::vector<ReportedPart> parts;
+    for (std::size_t k = 0; k < file.first_lines.size(); ++k)
+      parts.push_back({series[file.first_in_series + k].image, file.first_lines[k]});
+    out += markup_report(file.name, parts);
+  }
+  return out;
 }
 
 Keystroke SeriesConsole::read_key() {

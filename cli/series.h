@@ -37,22 +37,48 @@ inline constexpr std::string_view kPrefilledFields =
     "the document came with text already typed into its prompts (at T, a file name that Enter "
     "would write the text to); it is shown with them empty";
 
-/// What load_series tells of the texts it reads, for the face to say once the screen is gone.
-struct SeriesNotes {
-  /// Where the notes go: each text's markup that looks unintended (see markup_report).
-  std::string* out = nullptr;
-  /// Also how many characters of each text show replaced, and the first of them.
-  bool replaced = false;
+struct LoadedDocument;
+
+/// What load_series tells of the texts it reads, for the face to say once the screen is gone:
+/// each text's markup that looks unintended (see markup_report) and, when asked, how many of its
+/// characters show replaced and the first of them. What they are made of is kept as each file is
+/// read, and they are worded when the face asks: reading a long text's markup takes a while, and
+/// the first frame need not wait for it.
+class SeriesNotes {
+ public:
+  explicit SeriesNotes(bool replaced) : replaced_(replaced) {}
+
+  /// Keeps what the notes of a file need: its name as messages quote it, the document loaded
+  /// from it, read with --literal or not, and where its parts start in the series.
+  void keep(std::string name, const LoadedDocument& document, bool literal,
+            std::size_t first_in_series);
+
+  /// The notes of the files kept, in their order, of the series that load_series read them
+  /// into.
+  std::string text(const Series& series) const;
+
+ private:
+  struct File {
+    std::string name;
+    /// The note of the characters shown replaced, when there is one.
+    std::string replaced;
+    std::size_t first_in_series;
+    /// Each part's first line in the whole text, when its markup is reported.
+    std::vector<std::size_t> first_lines;
+  };
+
+  bool replaced_;
+  std::vector<File> files_;
 };
 
 /// Reads the files in order: a packaged document as load_document reads it, a text as pack
 /// --split reads it, one document per part. Every error of every file goes to err; nothing comes
 /// back when there is any. A packaged document's prompts start empty whatever it holds there
 /// (clear_input_fields), with a warning on err when they did not. --title (one document only,
-/// checked by the caller) titles the text.
+/// checked by the caller) titles the text. With notes, each file's are kept there.
 std::optional<Series> load_series(std::span<const std::string_view> paths,
                                   const Arguments& arguments, const TextArguments& text, Source& in,
-                                  Output& err, SeriesNotes notes = {});
+                                  Output& err, SeriesNotes* notes = nullptr);
 
 /// Why these operands cannot form a series (standard input named twice, or --title given for
 /// more than one file), or nothing when they can.

@@ -296,6 +296,36 @@ TEST_F(Texts, PackAndHtmlWarnOfMarkupAtMostTenTimes) {
   }
 }
 
+// The notes of a series are worded once the viewer is done, each file's in the order named:
+// its replaced characters, then its markup, placed by the line of the whole text in every part.
+TEST_F(Texts, ViewSaysTheNotesOfEachFileInTheOrderNamed) {
+  write("first.txt", "caf\xe2\x98\x83 1~deb12u1\n");
+  std::string long_text;
+  for (int line = 1; line <= 2500; ++line)
+    long_text += line == 2400 ? "version 2~deb12u1\n" : "a plain line of some thirty bytes\n";
+  write("second.txt", long_text);
+  const std::string hint = "; write ~~ for a tilde that shows, or pack the text with --literal\n";
+  const std::string inside_word =
+      ": warning: colour code ~de stands inside a word or a version number, where a tilde is "
+      "likely meant to show: it hides \"~de\" and colours the text after it" +
+      hint;
+  const auto last_note = [](const std::string& name) {
+    return name +
+           ": note: in a text, ~ starts markup; --literal takes the text as written, and "
+           "selfview check " +
+           name + " lists every finding\n";
+  };
+  const Run r = run(run_view, {path("first.txt"), path("second.txt"), "--dump"});
+  EXPECT_EQ(r.code, kExitOk);
+  EXPECT_EQ(r.err, path("first.txt") +
+                       ": note: 1 character without a glyph in code page 437 shown replaced, the "
+                       "first at 1:4 (U+2603 (\xe2\x98\x83) as \"?\"); pack needs --translit for "
+                       "them, and view --strict refuses them as pack does\n" +
+                       path("first.txt") + ":1:7" + inside_word + last_note(path("first.txt")) +
+                       path("second.txt") + ":2400:10" + inside_word +
+                       last_note(path("second.txt")));
+}
+
 TEST_F(Texts, NothingBinaryIsWrittenToATerminal) {
   write("notes.txt", "notes\n");
   ASSERT_EQ(run(run_pack, {path("notes.txt")}).code, kExitOk);

@@ -327,14 +327,14 @@ int run_view(std::span<const std::string_view> args, Streams& io) {
   // replacement unless --strict asks for pack's refusal.
   TextArguments shown_text = text_options;
   if (!arguments.has("strict")) shown_text.options.translit = true;
-  std::string notes;
-  const auto series = load_series(paths, arguments, shown_text, io.in, io.err, {&notes, true});
+  SeriesNotes notes(true);
+  const auto series = load_series(paths, arguments, shown_text, io.in, io.err, &notes);
   if (!series) return kExitError;
   const bool verbose = arguments.has("verbose");
   const int code = scripted ? run_scripted(*series, std::move(keys), output, verbose, io)
                             : show(*series, verbose, io);
   // Said once the screen is gone, where the reader sees it.
-  if (code == kExitOk) io.err << notes;
+  if (code == kExitOk) io.err << notes.text(*series);
   return code;
 }
 

@@ -48,8 +48,10 @@ struct Markup {
 
 /// Reads the markup at text[at]. The reading never looks past the end of `text`, which ends the
 /// line as a CR would: a bookmark marker whose name would lie past it takes what there is
-/// (fewer than kMarkupLength bytes) and has no name.
-constexpr Markup classify_markup(std::span<const std::uint8_t> text, std::size_t at) {
+/// (fewer than kMarkupLength bytes) and has no name. Always inlined: its readers call it for
+/// every tilde of a text, and a call would cost them about as much as the reading.
+[[gnu::always_inline]] constexpr Markup classify_markup(std::span<const std::uint8_t> text,
+                                                        std::size_t at) {
   using text_bytes::hex_digit_value;
   if (at >= text.size()) return {MarkupKind::line_end, 0, 0};
   if (text_bytes::is_line_end(text[at])) return {MarkupKind::line_end, 1, 0};
