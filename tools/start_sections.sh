@@ -22,13 +22,16 @@ socket=selfview-sections-$$
 trap 'tmux -L "$socket" kill-server 2>/dev/null || true; rm -rf "$work"' EXIT
 cp /usr/share/common-licenses/GPL-3 "$work/gpl.txt"
 "$program" pack "$work/gpl.txt" -o "$work/gpl.exe"
+# A text whose markup looks unintended, which the viewer reports at its end.
+printf 'Odd tildes ~~~~~ here, ~~~ there,\n~zz and ~~ ~1 ~#\n' >"$work/tildes.txt"
 
 # Each run under callgrind on an 80 x 25 terminal, until its first frame, then Esc Esc.
 run=0
-for file in "$work/gpl.exe" "$work/gpl.txt" examples/welcome.txt; do
+for file in "$work/gpl.exe" "$work/gpl.txt" examples/welcome.txt "$work/tildes.txt"; do
   run=$((run + 1))
-  tmux -L "$socket" new-session -d -x 80 -y 25 -e TERM=xterm-256color -e LC_ALL=C.UTF-8 \
-    "valgrind --tool=callgrind --demangle=no --callgrind-out-file=$work/run$run $program view $file 2>/dev/null"
+  # (TERM set in the command: tmux gives a pane its own, whatever the session's environment.)
+  tmux -L "$socket" new-session -d -x 80 -y 25 \
+    "env TERM=xterm-256color LC_ALL=C.UTF-8 valgrind --tool=callgrind --demangle=no --callgrind-out-file=$work/run$run $program view $file 2>/dev/null"
   for _ in $(seq 600); do
     tmux -L "$socket" capture-pane -p | grep -q "Col 001" && break
     sleep 0.1
