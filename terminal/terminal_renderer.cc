@@ -163,6 +163,14 @@ bool TerminalRenderer::erases_to(std::uint8_t attribute) const {
   return caps_.bce;
 }
 
+std::string TerminalRenderer::colour_sequence(ColourSequences& formatted,
+                                              const std::string& capability, int colour) {
+  if (colour < 0 || colour >= kColours) return with(capability, colour);
+  std::optional<std::string>& sequence = formatted[static_cast<std::size_t>(colour)];
+  if (!sequence) sequence = with(capability, colour);
+  return *sequence;
+}
+
 void TerminalRenderer::set_rendition(std::string& out, const Rendition& target) {
   if (rendition_known_ && rendition_ == target) return;
   std::vector<std::string> sequences;
@@ -195,10 +203,10 @@ void TerminalRenderer::set_rendition(std::string& out, const Rendition& target) 
   if (target.blink && !rendition_.blink) sequences.push_back(caps_.blink);
   if (target.reverse && !rendition_.reverse) sequences.push_back(caps_.rev);
   if (target.foreground != rendition_.foreground) {
-    sequences.push_back(with(caps_.setaf, target.foreground));
+    sequences.push_back(colour_sequence(foregrounds_, caps_.setaf, target.foreground));
   }
   if (target.background != rendition_.background) {
-    sequences.push_back(with(caps_.setab, target.background));
+    sequences.push_back(colour_sequence(backgrounds_, caps_.setab, target.background));
   }
   append_merged(out, sequences);
   rendition_ = target;
@@ -212,7 +220,7 @@ void TerminalRenderer::prepare_erase(std::string& out, std::uint8_t attribute) {
   if (!rendition_known_ || (palette_ == Palette::monochrome && rendition_.reverse)) {
     set_rendition(out, target);
   } else if (rendition_.background != target.background) {
-    out += with(caps_.setab, target.background);
+    out += colour_sequence(backgrounds_, caps_.setab, target.background);
     rendition_.background = target.background;
   }
 }

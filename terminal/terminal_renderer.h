@@ -161,6 +161,12 @@ class TerminalRenderer {
   std::optional<Cell> first_change(const BiosScreen& model, int row) const;
   void draw_row(std::string& out, const BiosScreen& model, int row);
   bool steps_down_safely(int from_row, int to_row) const;
+  // setaf or setab with a colour: for the colours a rendition takes (the eight and their bright
+  // forms) formatted the first time it is sent, as the same few are sent again and again.
+  static constexpr int kColours = 16;
+  using ColourSequences = std::array<std::optional<std::string>, kColours>;
+  static std::string colour_sequence(ColourSequences& formatted, const std::string& capability,
+                                     int colour);
   int region_bottom() const { return region_bottom_ < 0 ? rows_ - 1 : region_bottom_; }
 
   TerminalCapabilities caps_;
@@ -177,7 +183,9 @@ class TerminalRenderer {
     CapabilityCost ech;
     CapabilityCost rep;  // of rep_tail_, its count the second parameter
   } costs_;
-  int last_attribute_ = -1;  // the attribute last set, and its rendition
+  ColourSequences foregrounds_;  // setaf
+  ColourSequences backgrounds_;  // setab
+  int last_attribute_ = -1;      // the attribute last set, and its rendition
   Rendition last_rendition_;
   bool margin_wraps_;  // writing the last column moves the cursor on (automatic margins stay)
   int rows_ = kScreenRows;
