@@ -14,6 +14,9 @@
 #if defined(__SSE2__)
 #include <immintrin.h>
 #endif
+#if defined(__x86_64__) && __has_include(<sys/platform/x86.h>)
+#include <sys/platform/x86.h>
+#endif
 
 namespace selfview {
 namespace {
@@ -420,12 +423,19 @@ DRAWER_FOR_AVX2 [[gnu::flatten]] void draw_page_line_avx2(Viewer& v, int i) {
   draw_page_line_with<Avx2Pen>(v, i);
 }
 
-/// Whether the processor runs the AVX2 copy of the drawer; asked once.
+/// Whether the processor runs the AVX2 copy of the drawer; asked once. The C library has
+/// asked the processor already as it loaded: the compiler's own way asks again, a dozen CPUID
+/// instructions that cost some 70 microseconds of every start in a virtual machine, where each
+/// traps to the host.
 bool runs_avx2() {
+#if defined(CPU_FEATURE_ACTIVE)
+  static const bool avx2 = CPU_FEATURE_ACTIVE(AVX2);
+#else
   static const bool avx2 = [] {
     __builtin_cpu_init();
     return __builtin_cpu_supports("avx2") != 0;
   }();
+#endif
   return avx2;
 }
 #endif
