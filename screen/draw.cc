@@ -44,13 +44,14 @@ constexpr std::size_t kBlock = 1;
 static_assert(sizeof(Cell) == 2, "a cell is its character byte, then its attribute byte");
 
 // The text area is drawn by one of two copies of the same code, which draw_page picks by the
-// processor it runs on: one built for processors with AVX2, whose wider registers and
-// three-operand encoding need fewer instructions, and one for any other x86-64. Each copy is
-// flattened (every routine it calls is built into it), so that it is built whole for its
-// processor. Elsewhere (the web page) there is one copy.
+// processor it runs on: one for processors with AVX2 and BMI (tzcnt), whose pen (Avx2Pen)
+// stores a block of cells in one instruction and finds a block's stops by one look-up, and one
+// for any other x86-64 (Pen). The two pens give the same cells, so the copies draw alike. Each
+// copy is flattened (every routine it calls is built into it), so that it is built whole for
+// its processor. Elsewhere (the web page) there is one copy.
 #if defined(__x86_64__) && defined(__SSE2__) && defined(__ELF__)
 #define DRAWER_HAS_AVX2_COPY 1
-#define DRAWER_FOR_AVX2 [[gnu::target("avx2")]]
+#define DRAWER_FOR_AVX2 [[gnu::target("avx2,bmi")]]
 #endif
 
 /// The cells of one row, built in full before they go to the console in one write, with room
@@ -224,7 +225,9 @@ class Avx2Pen {
   DRAWER_FOR_AVX2 static std::size_t plain(__m128i b) {
     const __m128i ends = _mm_load_si128(reinterpret_cast<const __m128i*>(&kRunEndsByLowBits));
     const __m128i stops = _mm_cmpeq_epi8(_mm_shuffle_epi8(ends, b), b);
-    return count_plain(stops);
+    const auto mask = static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(stops)));
+    // As count_plain, by an instruction whose count is already 64 bits wide.
+    return _tzcnt_u64(mask | (std::uint64_t{1} << kBlock));
   }
 
  private:
@@ -337,21 +340,23 @@ void draw_checked(std::span<const std::uint8_t> segment, std::size_t end, std::s
   out_in_out = std::min(out, row_end);
 }
 
-/// Draws document text from address `at` on row draw_row from column 0, interpreting markup,
-/// at most 80 shown characters, as the 8086 draw_line does. `line_end` is where the line's
-/// entry in the LineTable says it ends (the next line's start, less one). The row is built in
-/// `cells`: a caller that draws many rows lends one buffer to them all. LanePen is the pen of
-/// this copy of the drawer.
+/// Draws document text from address `at` on screen row `row` from column 0, interpreting
+/// markup, at most 80 shown characters, as the 8086 draw_line does. `line_end` is where the
+/// line's entry in the LineTable says it ends (the next line's start, less one). The row is
+/// built in `cells`: a caller that draws many rows lends one buffer to them all. LanePen is the
+/// pen of this copy of the drawer. The segment and the console are taken apart from the viewer,
+/// so that they stay in registers from row to row.
 template <class LanePen>
-void draw_line(Viewer& v, Address at, [[maybe_unused]] Address line_end, RowCells& cells) {
-  const TextBounds text(v.segment);
-  Cell* const row = cells.begin();
-  Cell* const row_end = row + kScreenColumns;
-  Cell* out = row;
+void draw_line(ProgramSegment& image, Console& console, std::uint8_t row, Address at,
+               [[maybe_unused]] Address line_end, RowCells& cells) {
+  const TextBounds text(image);
+  Cell* const first = cells.begin();
+  Cell* const row_end = first + kScreenColumns;
+  Cell* out = first;
   if (text.holds(at)) {
-    const auto segment = v.segment.bytes();
+    const auto segment = image.bytes();
     const std::size_t end = text.end;
-    std::uint8_t attribute = v.segment.current_attribute();
+    std::uint8_t attribute = image.current_attribute();
     std::size_t p = at;
     bool done = false;
 #if defined(__SSE2__)
@@ -369,43 +374,45 @@ void draw_line(Viewer& v, Address at, [[maybe_unused]] Address line_end, RowCell
       draw_checked(segment, end, p, out, row_end, pen);
       attribute = pen.attribute();
     }
-    v.segment.set_current_attribute(attribute);
+    image.set_current_attribute(attribute);
   }
-  v.console.write_cells({static_cast<std::uint8_t>(v.segment.draw_row()), 0},
-                        std::span<const Cell>(row, out));
+  console.write_cells({row, 0}, std::span<const Cell>(first, out));
 }
 
-/// draw_page_line, with the row's buffer lent by the caller.
+/// draw_page_line on row draw_row, with the row's buffer lent by the caller.
 template <class LanePen>
-void draw_page_line_in(Viewer& v, int i, RowCells& cells) {
-  Address at = v.segment.line_start(i);
-  const TextBounds text(v.segment);
+void draw_page_line_in(ProgramSegment& image, Console& console, int i, RowCells& cells) {
+  Address at = image.line_start(i);
+  const TextBounds text(image);
   // The skip counts raw bytes, markup included, as an unsigned 16-bit number.
-  const auto skip = static_cast<std::uint16_t>(v.segment.column_offset());
+  const auto skip = static_cast<std::uint16_t>(image.column_offset());
   for (std::uint16_t n = 0; n < skip; ++n) {
-    if (!text.holds(at) || is_line_end(v.segment.byte(at))) return;
+    if (!text.holds(at) || is_line_end(image.byte(at))) return;
     ++at;
   }
-  draw_line<LanePen>(v, at, static_cast<Address>(v.segment.line_start(i + 1) - 1), cells);
+  draw_line<LanePen>(image, console, static_cast<std::uint8_t>(image.draw_row()), at,
+                     static_cast<Address>(image.line_start(i + 1) - 1), cells);
 }
 
 template <class LanePen>
 void draw_page_with(Viewer& v) {
+  ProgramSegment& image = v.segment;
+  Console& console = v.console;
   RowCells cells;
-  const int top = v.segment.top_line();
+  const int top = image.top_line();
   for (int r = kFirstTextRow; r <= kLastTextRow; ++r) {
     const int i = top + r - kFirstTextRow;
     // A negative index names no line either: the page shows nothing for it.
-    if (i < 0 || i + 1 >= v.segment.line_entry_count()) return;
-    v.segment.set_draw_row(static_cast<std::uint16_t>(r));
-    draw_page_line_in<LanePen>(v, i, cells);
+    if (i < 0 || i + 1 >= image.line_entry_count()) return;
+    image.set_draw_row(static_cast<std::uint16_t>(r));
+    draw_page_line_in<LanePen>(image, console, i, cells);
   }
 }
 
 template <class LanePen>
 void draw_page_line_with(Viewer& v, int i) {
   RowCells cells;
-  draw_page_line_in<LanePen>(v, i, cells);
+  draw_page_line_in<LanePen>(v.segment, v.console, i, cells);
 }
 
 [[gnu::flatten]] void draw_page_any(Viewer& v) {
@@ -423,17 +430,17 @@ DRAWER_FOR_AVX2 [[gnu::flatten]] void draw_page_line_avx2(Viewer& v, int i) {
   draw_page_line_with<Avx2Pen>(v, i);
 }
 
-/// Whether the processor runs the AVX2 copy of the drawer; asked once. The C library has
-/// asked the processor already as it loaded: the compiler's own way asks again, a dozen CPUID
+/// Whether the processor runs the AVX2 copy of the drawer (AVX2 and BMI); asked once. The C library
+/// has asked the processor already as it loaded: the compiler's own way asks again, a dozen CPUID
 /// instructions that cost some 70 microseconds of every start in a virtual machine, where each
 /// traps to the host.
 bool runs_avx2() {
 #if defined(CPU_FEATURE_ACTIVE)
-  static const bool avx2 = CPU_FEATURE_ACTIVE(AVX2);
+  static const bool avx2 = CPU_FEATURE_ACTIVE(AVX2) && CPU_FEATURE_ACTIVE(BMI1);
 #else
   static const bool avx2 = [] {
     __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") != 0;
+    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi");
   }();
 #endif
   return avx2;
