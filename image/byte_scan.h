@@ -35,6 +35,41 @@ void each_of(std::span<const std::uint8_t> bytes, std::uint8_t value, Take take)
   }
 }
 
+/// Gives `take` the offset of each LF of `text`, in order, and says whether every CR and every LF
+/// of it stands in a CR LF pair: the line ends of a document's text, and its rule for them.
+template <typename Take>
+bool each_line_end(std::span<const std::uint8_t> text, Take take) {
+  constexpr std::uint8_t kCr = 0x0D;
+  constexpr std::uint8_t kLf = 0x0A;
+  bool paired = true;
+  // Whether the byte before the one read next is a CR.
+  bool after_cr = false;
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  constexpr std::size_t kBlock = sizeof(__m128i);
+  constexpr unsigned kBlockBits = (1u << kBlock) - 1;
+  const __m128i crs = _mm_set1_epi8(static_cast<char>(kCr));
+  const __m128i lfs = _mm_set1_epi8(static_cast<char>(kLf));
+  for (; i + kBlock <= text.size(); i += kBlock) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
+    const auto cr = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, crs)));
+    auto lf = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, lfs)));
+    // In pairs, the LFs stand exactly one place after the CRs.
+    paired = paired && lf == (((cr << 1) | (after_cr ? 1u : 0u)) & kBlockBits);
+    after_cr = (cr >> (kBlock - 1)) != 0;
+    for (; lf != 0; lf &= lf - 1)
+      take(i + static_cast<std::size_t>(std::countr_zero(lf)));
+  }
+#endif
+  for (; i < text.size(); ++i) {
+    const std::uint8_t b = text[i];
+    paired = paired && after_cr == (b == kLf);
+    if (b == kLf) take(i);
+    after_cr = b == kCr;
+  }
+  return paired && !after_cr;
+}
+
 /// How many bytes of `bytes` equal `value`.
 inline std::size_t count_of(std::span<const std::uint8_t> bytes, std::uint8_t value) {
   std::size_t count = 0;

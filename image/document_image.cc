@@ -285,26 +285,22 @@ std::optional<ImageProblem> validate_image(std::span<const std::uint8_t> image) 
                             " (" + hex(kTextStart) + " + text_length)"};
   }
   const auto text = image.subspan(kFixedPartSize, length);
-  // One pass over the line ends: each LF must follow a CR, and each LineTable entry but the
-  // first is the place after an LF. The text keeps to its line end rule when, besides, it is
-  // not empty, ends with an LF and holds no other CR; else check_text says where it breaks it.
+  // One pass over the line ends: every CR and LF must stand in a CR LF pair, and each LineTable
+  // entry but the first is the place after an LF. The text keeps to its line end rule when,
+  // besides, it is not empty and ends with an LF; else check_text says where it breaks it.
   const std::size_t table_offset = kFixedPartSize + length;
   const auto entry_at = [&](std::size_t entry) { return word_at(table_offset + 2 * entry); };
   std::uint32_t lf_count = 0;
-  bool lf_after_cr = true;
   // The first LineTable entry that is not its line's start, and the start it should be.
   std::optional<std::pair<std::uint32_t, std::uint32_t>> wrong_entry;
   if (entries > 0 && entry_at(0) != kTextStart) wrong_entry = {0, kTextStart};
-  byte_scan::each_of(text, kLf, [&](std::size_t at) {
-    lf_after_cr = lf_after_cr && at > 0 && text[at - 1] == kCr;
+  const bool paired = byte_scan::each_line_end(text, [&](std::size_t at) {
     ++lf_count;
     const auto expected = static_cast<std::uint32_t>(kTextStart + at + 1);
     if (!wrong_entry && lf_count < entries && entry_at(lf_count) != expected)
       wrong_entry = {lf_count, expected};
-    return true;
   });
-  const bool keeps_line_ends = !text.empty() && text.back() == kLf && lf_after_cr &&
-                               byte_scan::count_of(text, kCr) == lf_count;
+  const bool keeps_line_ends = paired && !text.empty() && text.back() == kLf;
   if (!keeps_line_ends) {
     if (auto problem = check_text(text); problem && problem->trouble == ImageTrouble::text)
       return problem;

@@ -7,7 +7,9 @@
 #include <functional>
 #include <string>
 
+#include "image/byte_scan.h"
 #include "image/program_segment.h"
+#include "image/text_bytes.h"
 
 namespace selfview {
 namespace {
@@ -245,6 +247,39 @@ TEST(ValidateImage, CountsLineEndsAgainstLineEntryCount) {
 }
 
 // A title row holding title from column at.
+// The line end rule is checked over blocks of 16 bytes, a CR LF pair across two of them: a text
+// of lines that put their pairs at every place of a block is sound, and a CR or LF put in, taken
+// out or swapped at any place is refused as check_text words it.
+TEST(ValidateImage, HoldsEveryPlaceOfALongerTextToTheLineEndRule) {
+  std::string text;
+  for (std::size_t length = 0; length < 20; ++length)
+    text += std::string(length, 'a') + "\r\n";
+  const std::vector<std::uint8_t> sound = image_for(text);
+  EXPECT_EQ(validate_image(sound), std::nullopt);
+  std::vector<std::size_t> lfs;
+  EXPECT_TRUE(byte_scan::each_line_end(bytes(text), [&](std::size_t at) { lfs.push_back(at); }));
+  std::vector<std::size_t> expected_lfs;
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    if (text[at] == '\n') expected_lfs.push_back(at);
+  }
+  EXPECT_EQ(lfs, expected_lfs);
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    for (const std::uint8_t b : {text_bytes::kCr, text_bytes::kLf, std::uint8_t{'a'}}) {
+      if (static_cast<std::uint8_t>(text[at]) == b) continue;
+      std::vector<std::uint8_t> broken = sound;
+      broken[kFixedPartSize + at] = b;
+      const auto broken_text = std::span(broken).subspan(kFixedPartSize, text.size());
+      EXPECT_FALSE(byte_scan::each_line_end(broken_text, [](std::size_t) {})) << at;
+      const auto expected = check_text(broken_text);
+      ASSERT_TRUE(expected) << at;
+      const auto problem = validate_image(broken);
+      ASSERT_TRUE(problem) << at;
+      EXPECT_EQ(problem->trouble, ImageTrouble::text) << at;
+      EXPECT_EQ(problem->message, expected->message) << at;
+    }
+  }
+}
+
 std::array<std::uint8_t, kTitleRowSize> row_with(std::string_view text, std::size_t at) {
   std::array<std::uint8_t, kTitleRowSize> row{};
   std::copy(text.begin(), text.end(), row.begin() + static_cast<long>(at));
