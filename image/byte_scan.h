@@ -46,17 +46,28 @@ bool each_line_end(std::span<const std::uint8_t> text, Take take) {
   bool after_cr = false;
   std::size_t i = 0;
 #if defined(__SSE2__)
+  // Four blocks of 16 at a time, their places as the bits of one word.
   constexpr std::size_t kBlock = sizeof(__m128i);
-  constexpr unsigned kBlockBits = (1u << kBlock) - 1;
+  constexpr std::size_t kStride = 4 * kBlock;
   const __m128i crs = _mm_set1_epi8(static_cast<char>(kCr));
   const __m128i lfs = _mm_set1_epi8(static_cast<char>(kLf));
-  for (; i + kBlock <= text.size(); i += kBlock) {
-    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
-    const auto cr = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, crs)));
-    auto lf = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, lfs)));
+  for (; i + kStride <= text.size(); i += kStride) {
+    const auto* at = reinterpret_cast<const __m128i*>(text.data() + i);
+    const __m128i blocks[] = {_mm_loadu_si128(at), _mm_loadu_si128(at + 1), _mm_loadu_si128(at + 2),
+                              _mm_loadu_si128(at + 3)};
+    const auto places = [&](__m128i wanted) {
+      const auto of = [&](std::size_t k) {
+        return static_cast<std::uint64_t>(
+                   static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(blocks[k], wanted))))
+               << (k * kBlock);
+      };
+      return of(0) | of(1) | of(2) | of(3);
+    };
+    const std::uint64_t cr = places(crs);
+    std::uint64_t lf = places(lfs);
     // In pairs, the LFs stand exactly one place after the CRs.
-    paired = paired && lf == (((cr << 1) | (after_cr ? 1u : 0u)) & kBlockBits);
-    after_cr = (cr >> (kBlock - 1)) != 0;
+    paired = paired && lf == ((cr << 1) | (after_cr ? 1u : 0u));
+    after_cr = (cr >> (kStride - 1)) != 0;
     for (; lf != 0; lf &= lf - 1)
       take(i + static_cast<std::size_t>(std::countr_zero(lf)));
   }
