@@ -231,8 +231,9 @@ std::vector<std::uint8_t> build_image(std::span<const std::uint8_t> text,
   // The LineTable's entries are the text's start and the place after each LF; the image takes
   // its whole size at once, so that it is never copied as it grows.
   const std::size_t entries = byte_scan::count_of(text, kLf) + 1;
-  image.resize(kFixedPartSize + text.size() + 2 * entries);
-  std::copy(text.begin(), text.end(), image.begin() + kFixedPartSize);
+  image.reserve(kFixedPartSize + text.size() + 2 * entries);
+  image.insert(image.end(), text.begin(), text.end());
+  image.resize(image.size() + 2 * entries);
   std::uint8_t* entry = image.data() + kFixedPartSize + text.size();
   const auto put_entry = [&](std::size_t text_offset) {
     const auto a = static_cast<Address>(kTextStart + text_offset);
