@@ -90,8 +90,11 @@ class Magic {
 
 // The control bytes that libmagic's own test of text takes as text: BEL, BS, TAB, LF, VT, FF,
 // CR and ESC.
+constexpr std::uint8_t kBell = 0x07;
+constexpr std::uint8_t kCarriageReturn = 0x0D;
+constexpr std::uint8_t kEscape = 0x1B;
 constexpr bool text_control(std::uint8_t b) {
-  return (b >= 0x07 && b <= 0x0D) || b == 0x1B;
+  return (b >= kBell && b <= kCarriageReturn) || b == kEscape;
 }
 
 // Whether the bytes are plainly a text: valid UTF-8 whose only control bytes are those above
@@ -104,21 +107,28 @@ bool plainly_text(std::span<const std::uint8_t> bytes) {
   const auto odd = [](std::uint8_t b) {
     return (b < kFirstPrintable && !text_control(b)) || b == kDelete;
   };
-  // 16 bytes at a time where the processor has SSE2: only the bytes below the blank or DEL,
-  // the line ends and few others, are looked at one by one.
+  // 16 bytes at a time where the processor has SSE2, each block's odd bytes found at once.
   std::size_t i = 0;
 #if defined(__SSE2__)
   constexpr std::size_t kBlock = sizeof(__m128i);
+  const auto byte = [](std::uint8_t b) { return _mm_set1_epi8(static_cast<char>(b)); };
+  // Whether each byte is at most `last`, unsigned.
+  const auto at_most = [](__m128i block, __m128i last) {
+    return _mm_cmpeq_epi8(_mm_min_epu8(block, last), block);
+  };
+  const __m128i last_control = byte(kFirstPrintable - 1);
+  const __m128i first_text_control = byte(kBell);
+  const __m128i text_control_span = byte(kCarriageReturn - kBell);
+  const __m128i escape = byte(kEscape);
+  const __m128i del = byte(kDelete);
   for (; i + kBlock <= bytes.size(); i += kBlock) {
     const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data() + i));
-    const __m128i below_printable = _mm_cmpeq_epi8(
-        _mm_min_epu8(block, _mm_set1_epi8(static_cast<char>(kFirstPrintable - 1))), block);
-    const __m128i deletes = _mm_cmpeq_epi8(block, _mm_set1_epi8(static_cast<char>(kDelete)));
-    for (auto look =
-             static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(below_printable, deletes)));
-         look != 0; look &= look - 1) {
-      if (odd(bytes[i + static_cast<std::size_t>(std::countr_zero(look))])) return false;
-    }
+    const __m128i text_controls =
+        _mm_or_si128(at_most(_mm_sub_epi8(block, first_text_control), text_control_span),
+                     _mm_cmpeq_epi8(block, escape));
+    const __m128i odd_bytes = _mm_or_si128(
+        _mm_andnot_si128(text_controls, at_most(block, last_control)), _mm_cmpeq_epi8(block, del));
+    if (_mm_movemask_epi8(odd_bytes) != 0) return false;
   }
 #endif
   return std::none_of(bytes.begin() + static_cast<long>(i), bytes.end(), odd) && valid_utf8(bytes);
