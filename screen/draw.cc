@@ -246,44 +246,45 @@ class Avx2Pen {
 template <class LanePen>
 bool draw_before_line_end(const std::uint8_t* segment, std::size_t line_end, std::size_t& p_in_out,
                           Cell*& out_in_out, const Cell* row_end, LanePen& pen) {
-  // Kept in registers while the loop runs, and given back when it ends.
-  std::size_t p = p_in_out;
+  // Kept in registers while the loop runs, and given back when it ends: q is the byte at
+  // position p.
+  const std::uint8_t* q = segment + p_in_out;
+  const std::uint8_t* const last = segment + line_end;
   Cell* out = out_in_out;
   const auto done = [&](bool line_done) {
-    p_in_out = p;
+    p_in_out = static_cast<std::size_t>(q - segment);
     out_in_out = out;
     return line_done;
   };
   for (;;) {
     // Sixteen cells stored at once; those from the first stop on are written again later.
-    pen.store(out, segment + p);
-    const std::size_t plain = LanePen::plain(load_block(segment + p));
+    pen.store(out, q);
+    const std::size_t plain = LanePen::plain(load_block(q));
     out += plain;
-    p += plain;
+    q += plain;
     if (out >= row_end) return done(true);
     // The run ends at a tilde, or at a line end, which ends the line; or the block was plain
     // to its end, and the next byte, a tilde or not, starts the next reading. A colour code,
     // the commonest markup, goes by table; a colour code's digits are no line end, so one never
     // takes the line end. Its digits are read before they are known to lie inside the text,
     // which is harmless: when the first is the line end, it is no digit.
-    if (segment[p] != kTilde) {
+    if (q[0] != kTilde) {
       if (plain == kBlock) continue;
       return done(true);
     }
-    const unsigned code =
-        kColourDigits.background[segment[p + 1]] | kColourDigits.foreground[segment[p + 2]];
+    const unsigned code = kColourDigits.background[q[1]] | kColourDigits.foreground[q[2]];
     if (code < ColourDigits::kNoColour) [[likely]] {
       pen.set(static_cast<std::uint8_t>(code));
-      p += kMarkupLength;
+      q += kMarkupLength;
       continue;
     }
     // Any other tilde by table too. The byte after it lies at or before the line end, inside
     // the text; when that is a number sign, so does the one after it, the marker's name.
-    const TildeReadings::Reading r = kTildeReadings.after[segment[p + 1]];
+    const TildeReadings::Reading r = kTildeReadings.after[q[1]];
     if (r.shown != 0) *out++ = {kTilde, pen.attribute()};
-    p += r.taken;
+    q += r.taken;
     if (out >= row_end) return done(true);
-    if (p > line_end) return done(false);
+    if (q > last) return done(false);
   }
 }
 #endif
@@ -430,10 +431,10 @@ DRAWER_FOR_AVX2 [[gnu::flatten]] void draw_page_line_avx2(Viewer& v, int i) {
   draw_page_line_with<Avx2Pen>(v, i);
 }
 
-/// Whether the processor runs the AVX2 copy of the drawer (AVX2 and BMI); asked once. The C library
-/// has asked the processor already as it loaded: the compiler's own way asks again, a dozen CPUID
-/// instructions that cost some 70 microseconds of every start in a virtual machine, where each
-/// traps to the host.
+/// Whether the processor runs the AVX2 copy of the drawer (AVX2 and BMI); asked once. The C
+/// library has asked the processor already as it loaded: the compiler's own way asks again, a
+/// dozen CPUID instructions that cost some 70 microseconds of every start in a virtual machine,
+/// where each traps to the host.
 bool runs_avx2() {
 #if defined(CPU_FEATURE_ACTIVE)
   static const bool avx2 = CPU_FEATURE_ACTIVE(AVX2) && CPU_FEATURE_ACTIVE(BMI1);
