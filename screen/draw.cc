@@ -153,6 +153,10 @@ class Pen {
   static std::size_t plain(__m128i b) {
     return RunEndBlocks{}.plain(b);
   }
+  /// The reading of a colour code's digits `first` and `second`, as kColourDigits gives it.
+  static unsigned colour_code(std::uint8_t first, std::uint8_t second) {
+    return kColourDigits.background[first] | kColourDigits.foreground[second];
+  }
 #else
   std::uint8_t attribute() const {
     return attribute_;
@@ -178,6 +182,14 @@ constexpr std::array<std::uint16_t, 256> kAttributeWords = [] {
     words[a] = static_cast<std::uint16_t>(a << 8);
   return words;
 }();
+
+/// The tables the AVX2 copy reads a colour code and sets its pen by, side by side, so that the
+/// loop reaches both from one address: kColourDigits, and kAttributeWords.
+struct ColourTables {
+  ColourDigits digits;
+  std::array<std::uint16_t, 256> attribute_words;
+};
+constexpr ColourTables kColourTables{kColourDigits, kAttributeWords};
 
 /// For each value of a byte's low four bits, the byte of kPlainRunEnds with those low bits, or
 /// 0xFF where there is none. A byte below 0x80 is a run end exactly when it equals the entry its
@@ -211,7 +223,11 @@ class Avx2Pen {
     return static_cast<std::uint8_t>(_mm256_extract_epi8(cells_, 1));
   }
   DRAWER_FOR_AVX2 void set(std::uint8_t a) {
-    cells_ = _mm256_broadcastw_epi16(_mm_loadu_si16(&kAttributeWords[a]));
+    cells_ = _mm256_broadcastw_epi16(_mm_loadu_si16(&kColourTables.attribute_words[a]));
+  }
+  /// The reading of a colour code's digits `first` and `second`, as kColourDigits gives it.
+  DRAWER_FOR_AVX2 static unsigned colour_code(std::uint8_t first, std::uint8_t second) {
+    return kColourTables.digits.background[first] | kColourTables.digits.foreground[second];
   }
   /// Stores kBlock cells: the bytes from `bytes` on, each in the pen's attribute.
   DRAWER_FOR_AVX2 void store(Cell* cells, const std::uint8_t* bytes) const {
@@ -272,7 +288,7 @@ bool draw_before_line_end(const std::uint8_t* segment, std::size_t line_end, std
       if (plain == kBlock) continue;
       return done(true);
     }
-    const unsigned code = kColourDigits.background[q[1]] | kColourDigits.foreground[q[2]];
+    const unsigned code = LanePen::colour_code(q[1], q[2]);
     if (code < ColourDigits::kNoColour) [[likely]] {
       pen.set(static_cast<std::uint8_t>(code));
       q += kMarkupLength;
