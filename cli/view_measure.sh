@@ -44,11 +44,13 @@ export TERM=xterm-256color LC_ALL=C.UTF-8
 # A run: the text that ends the first frame, Down, PgDn, the key that quits, the command. The
 # status row ends selfview's frame; less's stock prompt, the file's name, ends its own.
 view=("Col 001" '\e[B' '\e[6~' '\e\e' "$selfview" view)
-less_gpl=(gpl-less.txt j ' ' q less gpl-less.txt)
-less_gpl_m=(gpl-less.txt j ' ' q less -M gpl-less.txt)
-less_sgr=(bench-sgr.txt j ' ' q less -R bench-sgr.txt)
-less_sgr_m=(bench-sgr.txt j ' ' q less -R -M bench-sgr.txt)
-less_bench=(bench.txt j ' ' q less bench.txt)
+# Each program is started by its path, so that neither start pays for a search of PATH.
+less=$(command -v less)
+less_gpl=(gpl-less.txt j ' ' q "$less" gpl-less.txt)
+less_gpl_m=(gpl-less.txt j ' ' q "$less" -M gpl-less.txt)
+less_sgr=(bench-sgr.txt j ' ' q "$less" -R bench-sgr.txt)
+less_sgr_m=(bench-sgr.txt j ' ' q "$less" -R -M bench-sgr.txt)
+less_bench=(bench.txt j ' ' q "$less" bench.txt)
 
 echo "| | measured | |"
 echo "|---|---|---|"
