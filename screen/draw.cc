@@ -14,7 +14,9 @@
 #if defined(__SSE2__)
 #include <immintrin.h>
 #endif
-#if defined(__x86_64__) && __has_include(<sys/platform/x86.h>)
+// (The C library's header is C: its _Bool is a GNU extension in C++, which clang refuses; a
+// clang build asks the processor itself.)
+#if defined(__x86_64__) && !defined(__clang__) && __has_include(<sys/platform/x86.h>)
 #include <sys/platform/x86.h>
 #endif
 
