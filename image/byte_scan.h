@@ -1,8 +1,8 @@
-// Finding the bytes of a text that equal a value, 16 at a time where the processor has SSE2:
-// the line ends of a document's text, which building, checking and cutting it look for over
-// the whole text.
+// Finding the line ends of a document's text, 64 bytes at a time where the processor has SSE2:
+// building, checking and cutting a document look for them over its whole text.
 #pragma once
 
+#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -13,27 +13,6 @@
 #endif
 
 namespace selfview::byte_scan {
-
-/// Gives `take` the offset of each byte of `bytes` that equals `value`, in order, until it
-/// returns false.
-template <typename Take>
-void each_of(std::span<const std::uint8_t> bytes, std::uint8_t value, Take take) {
-  std::size_t i = 0;
-#if defined(__SSE2__)
-  constexpr std::size_t kBlock = sizeof(__m128i);
-  const __m128i wanted = _mm_set1_epi8(static_cast<char>(value));
-  for (; i + kBlock <= bytes.size(); i += kBlock) {
-    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data() + i));
-    for (auto found = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, wanted)));
-         found != 0; found &= found - 1) {
-      if (!take(i + static_cast<std::size_t>(std::countr_zero(found)))) return;
-    }
-  }
-#endif
-  for (; i < bytes.size(); ++i) {
-    if (bytes[i] == value && !take(i)) return;
-  }
-}
 
 /// Gives `take` the offset of each LF of `text`, in order, and says whether every CR and every LF
 /// of it stands in a CR LF pair: the line ends of a document's text, and its rule for them.
@@ -86,24 +65,30 @@ inline std::size_t count_of(std::span<const std::uint8_t> bytes, std::uint8_t va
   std::size_t count = 0;
   std::size_t i = 0;
 #if defined(__SSE2__)
+  // Four blocks of 16 at a time. Each byte of `counts` counts its place's finds, up to the 63
+  // strides of four that it can hold; then the counts are summed into two 64-bit halves.
   constexpr std::size_t kBlock = sizeof(__m128i);
-  // Each byte of `counts` counts its place's finds, up to the 255 blocks it can hold; then the
-  // counts are summed into two 64-bit halves.
-  constexpr std::size_t kMostBlocks = 255;
+  constexpr std::size_t kStride = 4 * kBlock;
+  constexpr std::size_t kMostStrides = 63;
   const __m128i wanted = _mm_set1_epi8(static_cast<char>(value));
   const __m128i zero = _mm_setzero_si128();
   __m128i sums = zero;
-  while (i + kBlock <= bytes.size()) {
+  const std::size_t strides = bytes.size() / kStride;
+  for (std::size_t done = 0; done < strides;) {
+    const std::size_t end = done + std::min(strides - done, kMostStrides);
     __m128i counts = zero;
-    for (std::size_t k = 0; k < kMostBlocks && i + kBlock <= bytes.size(); ++k, i += kBlock) {
-      const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data() + i));
-      counts = _mm_sub_epi8(counts, _mm_cmpeq_epi8(block, wanted));
+    for (; done < end; ++done) {
+      const auto* at = reinterpret_cast<const __m128i*>(bytes.data() + done * kStride);
+      const auto found = [&](int k) { return _mm_cmpeq_epi8(_mm_loadu_si128(at + k), wanted); };
+      counts = _mm_sub_epi8(
+          counts, _mm_add_epi8(_mm_add_epi8(found(0), found(1)), _mm_add_epi8(found(2), found(3))));
     }
     sums = _mm_add_epi64(sums, _mm_sad_epu8(counts, zero));
   }
   std::uint64_t halves[2];
   _mm_storeu_si128(reinterpret_cast<__m128i*>(halves), sums);
   count = static_cast<std::size_t>(halves[0] + halves[1]);
+  i = strides * kStride;
 #endif
   for (; i < bytes.size(); ++i)
     count += bytes[i] == value ? 1u : 0u;

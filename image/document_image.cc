@@ -241,10 +241,7 @@ std::vector<std::uint8_t> build_image(std::span<const std::uint8_t> text,
     *entry++ = static_cast<std::uint8_t>(a >> 8);
   };
   put_entry(0);
-  byte_scan::each_of(text, kLf, [&](std::size_t at) {
-    put_entry(at + 1);
-    return true;
-  });
+  byte_scan::each_line_end(text, [&](std::size_t at) { put_entry(at + 1); });
   ImageWriter w(image);
   w.put_word(text_length.address, static_cast<std::uint16_t>(text.size()));
   w.put_word(line_entry_count.address, static_cast<std::uint16_t>(entries));

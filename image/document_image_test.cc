@@ -280,6 +280,22 @@ TEST(ValidateImage, HoldsEveryPlaceOfALongerTextToTheLineEndRule) {
   }
 }
 
+// count_of counts in strides of 64 bytes, each byte of its counters taking up to 63 strides:
+// texts of every length around those sizes, their finds at every seventh place or at all.
+TEST(ByteScan, CountsOverEveryStrideAndTheBytesAfterThem) {
+  for (const std::size_t length : {0u, 1u, 63u, 64u, 65u, 4031u, 4032u, 4033u, 4100u, 9000u}) {
+    std::vector<std::uint8_t> text(length, 'a');
+    std::size_t expected = 0;
+    for (std::size_t at = 3; at < length; at += 7, ++expected)
+      text[at] = text_bytes::kLf;
+    EXPECT_EQ(byte_scan::count_of(text, text_bytes::kLf), expected) << length;
+    // Every byte a find fills each counter to the most it takes.
+    EXPECT_EQ(
+        byte_scan::count_of(std::vector<std::uint8_t>(length, text_bytes::kLf), text_bytes::kLf),
+        length);
+  }
+}
+
 std::array<std::uint8_t, kTitleRowSize> row_with(std::string_view text, std::size_t at) {
   std::array<std::uint8_t, kTitleRowSize> row{};
   std::copy(text.begin(), text.end(), row.begin() + static_cast<long>(at));
