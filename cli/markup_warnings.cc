@@ -22,8 +22,17 @@ constexpr std::size_t kTildeRow = 4;
 constexpr std::string_view kLiteralHint =
     "write ~~ for a tilde that shows, or pack the text with --literal";
 
+/// The letters and digits of ASCII, by table: asked of the bytes around nearly every tilde.
+constexpr std::array<bool, 256> kWordBytes = [] {
+  std::array<bool, 256> word{};
+  for (int b = 0; b < 256; ++b)
+    word[static_cast<std::size_t>(b)] =
+        (b >= '0' && b <= '9') || (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z');
+  return word;
+}();
+
 bool is_word_byte(std::uint8_t b) {
-  return (b >= '0' && b <= '9') || (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z');
+  return kWordBytes[b];
 }
 
 std::string byte_name(std::uint8_t b) {

@@ -285,6 +285,22 @@ ImportResult import_text(std::span<const std::uint8_t> input, const ImportOption
     result.errors.push_back({line_number, column, std::move(message)});
     return std::move(result);
   };
+  // Whole lines of printable ASCII from `from`, a line's start, nearly all of most texts: they
+  // hold no tab and no replacement, so storing them would copy them as they are, markup and
+  // all; they go straight into the text with their line ends. Returns the start of the first
+  // line that holds anything else, or ends with a CR without an LF or with no line end (the
+  // last line): the reading below takes it.
+  const auto store_printable_lines = [&](std::size_t from) {
+    for (;;) {
+      const std::size_t end = printable_run_end(input, from);
+      std::size_t next = end + 1;
+      if (end < input.size() && input[end] == kCr) ++next;
+      if (next > input.size() || input[next - 1] != kLf) return from;
+      text.append(input.subspan(from, end - from));
+      close_line();
+      from = next;
+    }
+  };
   std::size_t i = 0;
   if (utf8 && input.size() >= 3 && decode_utf8(input, 0).code_point == kByteOrderMark) i = 3;
   while (i < input.size()) {
@@ -305,24 +321,13 @@ ImportResult import_text(std::span<const std::uint8_t> input, const ImportOption
     // Printable ASCII (nearly every character of a text, its own glyph), a tab, and any byte
     // of a code page 437 text are stored as they come; a run of ASCII at once.
     if (b >= ' ' && b < kDel) {
-      const std::size_t end = printable_run_end(input, i + 1);
-      const auto run = input.subspan(i, end - i);
-      // (A last line without its line end takes the usual way, which ends it.)
-      const bool whole_line = end < input.size() && (input[end] == kLf || input[end] == kCr);
-      if (line.bytes.empty() && whole_line && !options.literal) {
-        // A line of printable ASCII alone holds no tab and no replacement: storing it would
-        // copy it as it is, markup and all, so it goes straight into the text, and so does its
-        // line end (a CR without an LF takes the usual way, which refuses it).
-        text.append(run);
-        const std::size_t lf = input[end] == kLf ? end : end + 1;
-        if (lf < input.size() && input[lf] == kLf) {
-          close_line();
-          i = lf + 1;
-          continue;
-        }
-      } else {
-        line.push_input(run);
+      if (line.bytes.empty() && !options.literal) {
+        const std::size_t from = i;
+        i = store_printable_lines(i);
+        if (i != from) continue;
       }
+      const std::size_t end = printable_run_end(input, i + 1);
+      line.push_input(input.subspan(i, end - i));
       column += end - i;
       i = end;
       continue;
