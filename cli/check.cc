@@ -173,9 +173,9 @@ void line_warnings(const ProgramSegment& segment, const TextLine& text,
 
   // Markup drawn from art is the colour of each cell: a colour change inside a word, or a
   // colour that hides a cell's character, is what the art shows.
-  LineMarkup markup;
-  read_line_markup(line, static_cast<std::size_t>(text.index) + 1, options.literal || options.drawn,
-                   markup);
+  TextMarkup markup;
+  read_markup(line, static_cast<std::size_t>(text.index) + 1, options.literal || options.drawn,
+              std::nullopt, markup);
   for (const MarkupWarning& w : markup.warnings) {
     if (!options.drawn || w.trouble != MarkupTrouble::hides_its_text)
       found.push_back({w.at, markup_message(w)});

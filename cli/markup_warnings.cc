@@ -66,6 +66,15 @@ std::string_view why_hidden(std::uint8_t attribute) {
          "cannot be seen there";
 }
 
+/// The markup at text[at], read as the line that holds it reads it: the reading looks at most
+/// two bytes further, and the line's end ends it. Inlined, as it is asked of every tilde.
+[[gnu::always_inline]] inline Markup markup_at(std::span<const std::uint8_t> text, std::size_t at) {
+  const auto ends_line = [&](std::size_t k) {
+    return k >= text.size() || text_bytes::is_line_end(text[k]);
+  };
+  return classify_markup(text.subspan(at, ends_line(at + 1) ? 1 : ends_line(at + 2) ? 2 : 3), 0);
+}
+
 }  // namespace
 
 std::string markup_message(const MarkupWarning& w) {
@@ -106,53 +115,72 @@ std::string markup_message(const MarkupWarning& w) {
   return {};
 }
 
-void read_line_markup(std::span<const std::uint8_t> line, std::size_t line_number, bool literal,
-                      LineMarkup& found) {
-  const auto warn = [&](std::size_t offset, MarkupTrouble trouble, MarkupFault fault) {
-    return &found.warnings.emplace_back(
-        MarkupWarning{{line_number, offset + 1}, trouble, fault, {}, 0, 0});
+void read_markup(std::span<const std::uint8_t> text, std::size_t first_line, bool literal,
+                 std::optional<MarkupTrouble> only, TextMarkup& found) {
+  std::size_t line_number = first_line;
+  std::size_t line_start = 0;
+  const auto place = [&](std::size_t at) { return TextPlace{line_number, at - line_start + 1}; };
+  // The warning made at text[at], or nothing when it is not wanted.
+  const auto warn = [&](std::size_t at, MarkupTrouble trouble,
+                        MarkupFault fault) -> MarkupWarning* {
+    if (only && trouble != *only) return nullptr;
+    return &found.warnings.emplace_back(MarkupWarning{place(at), trouble, fault, {}, 0, 0});
   };
-  const auto quoting = [&](MarkupWarning* w, std::size_t offset) {
-    std::copy_n(line.begin() + static_cast<long>(offset), kMarkupLength, w->written.begin());
+  const auto quoting = [&](MarkupWarning* w, std::size_t at) {
+    if (w) std::copy_n(text.begin() + static_cast<long>(at), kMarkupLength, w->written.begin());
   };
-  // The last character shown, a tilde for a tilde that shows. Markup between a letter or digit
-  // and a letter or digit right after it stands inside a word or a version number ("1~deb12u1",
-  // "17.0.15~5ea-1"), where a plain text's tilde is meant to show.
+  // The last character shown on the line, a tilde for a tilde that shows. Markup between a
+  // letter or digit and a letter or digit right after it stands inside a word or a version
+  // number ("1~deb12u1", "17.0.15~5ea-1"), where a plain text's tilde is meant to show.
   std::uint8_t last_shown = kTilde;
   const auto inside_word = [&](std::size_t end) {
-    return !literal && is_word_byte(last_shown) && end < line.size() && is_word_byte(line[end]);
+    return !literal && is_word_byte(last_shown) && end < text.size() && is_word_byte(text[end]);
   };
-  for (std::size_t i = 0; i < line.size();) {
+  for (std::size_t i = 0; i < text.size();) {
     // A run of plain bytes, most of a line, is taken whole: it holds no markup, and the last of
     // it is the last character shown.
-    if (!ends_plain_run(line[i])) {
-      i = plain_run_end(line, i + 1);
-      last_shown = line[i - 1];
+    if (!ends_plain_run(text[i])) {
+      i = plain_run_end(text, i + 1);
+      last_shown = text[i - 1];
       continue;
     }
-    if (!literal && line[i] == kTilde && i + 1 < line.size() && line[i + 1] == kTilde) {
+    if (text_bytes::is_line_end(text[i])) {
+      // The next line starts after the LF (of a CR LF, taken at once), nothing of it shown yet.
+      if (text[i] == text_bytes::kCr && i + 1 < text.size() && text[i + 1] == text_bytes::kLf) ++i;
+      if (text[i] == text_bytes::kLf) {
+        ++line_number;
+        line_start = i + 1;
+      }
+      last_shown = kTilde;
+      ++i;
+      continue;
+    }
+    // A tilde.
+    if (!literal && i + 1 < text.size() && text[i + 1] == kTilde) {
       std::size_t row = 2;
-      while (i + row < line.size() && line[i + row] == kTilde)
+      while (i + row < text.size() && text[i + row] == kTilde)
         ++row;
       if (row >= kTildeRow) {
         // An odd run's last tilde is read on its own: where it opens no markup it shows too,
         // and this warning tells of it; where it opens markup, that markup is read as such.
         const bool last_shows =
-            row % 2 == 1 && classify_markup(line, i + row - 1).kind == MarkupKind::stray_tilde;
-        MarkupWarning* w = warn(i, MarkupTrouble::looks_unintended, MarkupFault::tilde_row);
-        w->tildes = row;
-        w->shown = row / 2 + (last_shows ? 1 : 0);
+            row % 2 == 1 && markup_at(text, i + row - 1).kind == MarkupKind::stray_tilde;
+        if (MarkupWarning* w = warn(i, MarkupTrouble::looks_unintended, MarkupFault::tilde_row)) {
+          w->tildes = row;
+          w->shown = row / 2 + (last_shows ? 1 : 0);
+        }
         i += last_shows ? row : row / 2 * 2;
         last_shown = kTilde;
         continue;
       }
     }
-    const Markup piece = classify_markup(line, i);
+    const Markup piece = markup_at(text, i);
     switch (piece.kind) {
       case MarkupKind::stray_tilde:
-        warn(
-            i, MarkupTrouble::goes_wrong,
-            i + 1 == line.size() ? MarkupFault::stray_tilde_at_line_end : MarkupFault::stray_tilde);
+        warn(i, MarkupTrouble::goes_wrong,
+             i + 1 == text.size() || text_bytes::is_line_end(text[i + 1])
+                 ? MarkupFault::stray_tilde_at_line_end
+                 : MarkupFault::stray_tilde);
         break;
       case MarkupKind::lost_tilde:
         // After a letter or digit ("1.2~exp1") the tilde was meant to show; elsewhere it is
@@ -172,8 +200,8 @@ void read_line_markup(std::span<const std::uint8_t> line, std::size_t line_numbe
         }
         if (kKeyDigits.find(static_cast<char>(piece.value)) == std::string_view::npos) {
           quoting(warn(i, MarkupTrouble::goes_wrong, MarkupFault::marker_without_key), i);
-        } else {
-          found.markers.push_back({{line_number, i + 1}, piece.value});
+        } else if (!only) {
+          found.markers.push_back({place(i), piece.value});
         }
         break;
       case MarkupKind::colour_code:
@@ -190,25 +218,16 @@ void read_line_markup(std::span<const std::uint8_t> line, std::size_t line_numbe
     }
     // A character shown decides what the next piece of markup stands after; markup that shows
     // nothing leaves it as it was.
-    if (piece.shown != 0) last_shown = line[i];
+    if (piece.shown != 0) last_shown = text[i];
     i += piece.taken;
   }
 }
 
 std::vector<MarkupWarning> markup_warnings(std::span<const std::uint8_t> image, bool literal,
                                            std::optional<MarkupTrouble> only) {
-  const ImageLines lines(image);
-  std::vector<MarkupWarning> found;
-  LineMarkup markup;
-  for (std::size_t i = 0; i < lines.count(); ++i) {
-    read_line_markup(lines.line(i), i + 1, literal, markup);
-    for (const MarkupWarning& w : markup.warnings) {
-      if (!only || w.trouble == *only) found.push_back(w);
-    }
-    markup.warnings.clear();
-    markup.markers.clear();
-  }
-  return found;
+  TextMarkup found;
+  read_markup(image_text(image), 1, literal, only, found);
+  return std::move(found.warnings);
 }
 
 }  // namespace selfview::cli

@@ -81,19 +81,20 @@ struct NamedMarker {
   std::uint8_t digit;
 };
 
-struct LineMarkup {
+struct TextMarkup {
   /// In the order of the text.
   std::vector<MarkupWarning> warnings;
   /// In the order of the text.
   std::vector<NamedMarker> markers;
 };
 
-/// Reads line `line_number` (from 1) of the stored text, its bytes up to its line end, as the
-/// viewer draws it, and appends what it finds to `found`. With `literal` (the text was read
-/// with --literal, so every tilde is meant to show) rows of tildes and markup inside words are
-/// no surprise.
-void read_line_markup(std::span<const std::uint8_t> line, std::size_t line_number, bool literal,
-                      LineMarkup& found);
+/// Reads a stored text as the viewer draws it, its lines numbered from `first_line`, and appends
+/// what it finds to `found`: one line (its bytes up to its line end) or several, each but the
+/// last ended by CR LF. With `literal` (the text was read with --literal, so every tilde is
+/// meant to show) rows of tildes and markup inside words are no surprise. With `only`, only the
+/// warnings of that trouble are kept, and no markers.
+void read_markup(std::span<const std::uint8_t> text, std::size_t first_line, bool literal,
+                 std::optional<MarkupTrouble> only, TextMarkup& found);
 
 /// The markup warnings of every line of a document image that validate_image accepts, in the
 /// order of the text: all of them, or with `only` those of that trouble alone.

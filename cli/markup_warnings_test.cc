@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -123,10 +124,45 @@ TEST(MarkupWarnings, ListsTheFirstThatLookUnintendedOfATextWithMoreThanPackLists
                                             unintended.begin() + kListedMarkupWarnings));
 }
 
+// A document's markup is read over its whole text at once, each line end ending a line as the
+// end of a line's own bytes does: what it finds is what reading each line alone finds, on lines
+// of tildes, number signs, digits and letters ending anywhere among them.
+TEST(MarkupWarnings, ReadsAWholeTextAsItsLinesOneByOne) {
+  std::mt19937 random(22);
+  const std::string_view alphabet = "~~~~#1fza ";
+  std::vector<std::string> lines;
+  std::string stored;
+  for (int k = 0; k < 2000; ++k) {
+    std::string line(random() % 9, ' ');
+    for (char& c : line)
+      c = alphabet[random() % alphabet.size()];
+    lines.push_back(line);
+    stored += line + "\r\n";
+  }
+  const auto image = image_of(stored);
+  for (const bool literal : {false, true}) {
+    TextMarkup by_lines;
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+      const std::vector<std::uint8_t> line(lines[k].begin(), lines[k].end());
+      read_markup(line, k + 1, literal, std::nullopt, by_lines);
+    }
+    ASSERT_GT(by_lines.warnings.size(), 1000u);
+    EXPECT_EQ(listed(markup_warnings(image, literal)), listed(by_lines.warnings));
+    TextMarkup whole;
+    read_markup(image_text(image), 1, literal, std::nullopt, whole);
+    ASSERT_EQ(whole.markers.size(), by_lines.markers.size());
+    for (std::size_t k = 0; k < whole.markers.size(); ++k) {
+      EXPECT_EQ(whole.markers[k].at.line, by_lines.markers[k].at.line);
+      EXPECT_EQ(whole.markers[k].at.column, by_lines.markers[k].at.column);
+      EXPECT_EQ(whole.markers[k].digit, by_lines.markers[k].digit);
+    }
+  }
+}
+
 TEST(MarkupWarnings, ListsTheMarkersNamedByAKeyDigit) {
   const std::vector<std::uint8_t> line{'~', '#', '1', 'a', '~', '#', '0', '~', '#', 'x'};
-  LineMarkup markup;
-  read_line_markup(line, 7, false, markup);
+  TextMarkup markup;
+  read_markup(line, 7, false, std::nullopt, markup);
   ASSERT_EQ(markup.markers.size(), 2u);
   EXPECT_EQ(markup.markers[0].at.line, 7u);
   EXPECT_EQ(markup.markers[0].at.column, 1u);

@@ -80,36 +80,13 @@ std::vector<std::uint8_t> build_image(std::span<const std::uint8_t> text,
 /// Reads nothing outside the span, whatever it holds.
 std::optional<ImageProblem> validate_image(std::span<const std::uint8_t> image);
 
-/// The lines of an image that validate_image accepts, read through its own LineTable, without
-/// loading the image into a segment.
-class ImageLines {
- public:
-  explicit ImageLines(std::span<const std::uint8_t> image)
-      : image_(image),
-        table_(word(image_map::line_table.image_offset()) - image_map::kImageBase),
-        count_(word(image_map::line_entry_count.image_offset()) - 1) {}
-
-  /// The number of lines: one fewer than line_entry_count.
-  std::size_t count() const { return count_; }
-  /// Line i (from 0): its bytes up to its CR LF, which end every line of such an image.
-  std::span<const std::uint8_t> line(std::size_t i) const {
-    const std::size_t start = entry(i);
-    return image_.subspan(start, entry(i + 1) - start - kLineEndSize);
-  }
-
- private:
-  static constexpr std::size_t kLineEndSize = 2;
-  std::size_t word(std::size_t offset) const {
-    return static_cast<std::size_t>(image_[offset] | image_[offset + 1] << 8);
-  }
-  /// LineTable entry i as an image offset: line i's first byte, or for i = count() the text's
-  /// end.
-  std::size_t entry(std::size_t i) const { return word(table_ + 2 * i) - image_map::kImageBase; }
-
-  std::span<const std::uint8_t> image_;
-  std::size_t table_;
-  std::size_t count_;
-};
+/// The stored text of an image that validate_image accepts.
+inline std::span<const std::uint8_t> image_text(std::span<const std::uint8_t> image) {
+  const auto length =
+      static_cast<std::size_t>(image[image_map::text_length.image_offset()] |
+                               image[image_map::text_length.image_offset() + 1] << 8);
+  return image.subspan(image_map::kFixedPartSize, length);
+}
 
 /// Where one part of an image's fixed part differs from the fixed part that build_fixed_part
 /// makes: the part (banner, code region, fixed data, DocumentHeader), the first differing byte,
