@@ -177,11 +177,14 @@ class Pen {
 };
 
 #if defined(DRAWER_HAS_AVX2_COPY)
+/// Where a cell's attribute lies in the cell read as one 16-bit word: its high byte.
+constexpr int kAttributeShift = 8;
+
 /// For each attribute, a cell of it with character 0: the AVX2 pen's cells by one broadcast.
 constexpr std::array<std::uint16_t, 256> kAttributeWords = [] {
   std::array<std::uint16_t, 256> words{};
   for (std::size_t a = 0; a < words.size(); ++a)
-    words[a] = static_cast<std::uint16_t>(a << 8);
+    words[a] = static_cast<std::uint16_t>(a << kAttributeShift);
   return words;
 }();
 
@@ -199,19 +202,26 @@ constexpr ColourTables kColourTables{kColourDigits, kAttributeWords};
 /// equals no such byte. That holds because the run ends lie below 0x80, each with low bits of
 /// its own.
 struct alignas(16) RunEndsByLowBits {
-  std::array<std::uint8_t, 16> bytes;
+  /// The bits of a byte that pick its entry, and the bit for which the look-up gives 0.
+  static constexpr std::uint8_t kLowBits = 0x0F;
+  static constexpr std::uint8_t kHighBit = 0x80;
+  /// The entry for low bits that no run end has: a byte no byte below kHighBit equals.
+  static constexpr std::uint8_t kNoRunEnd = 0xFF;
+  std::array<std::uint8_t, kLowBits + 1> bytes;
 };
 constexpr RunEndsByLowBits kRunEndsByLowBits = [] {
   RunEndsByLowBits t{};
-  t.bytes.fill(0xFF);
+  t.bytes.fill(RunEndsByLowBits::kNoRunEnd);
   for (const std::uint8_t end : kPlainRunEnds)
-    t.bytes[end & 0x0F] = end;
+    t.bytes[end & RunEndsByLowBits::kLowBits] = end;
   return t;
 }();
 static_assert(
     [] {
       for (const std::uint8_t end : kPlainRunEnds)
-        if (end >= 0x80 || kRunEndsByLowBits.bytes[end & 0x0F] != end) return false;
+        if (end >= RunEndsByLowBits::kHighBit ||
+            kRunEndsByLowBits.bytes[end & RunEndsByLowBits::kLowBits] != end)
+          return false;
       return true;
     }(),
     "each run end lies below 0x80 and has low bits no other run end has");
