@@ -128,6 +128,18 @@ class TextSink {
     if (fits(count)) std::fill_n(room(count), count, ' ');
     size_ += count;
   }
+  // Room for `more` bytes after the text, for a piece that is written first and measured as it
+  // is (then kept with keep); nothing when they would not all fit below the limit.
+  std::uint8_t* room_ahead(std::size_t more) {
+    if (!fits(more)) return nullptr;
+    grow(more);
+    return text_.data() + kept_;
+  }
+  // Keeps the first `count` bytes written into the room that room_ahead gave.
+  void keep(std::size_t count) {
+    kept_ += count;
+    size_ += count;
+  }
   std::size_t size() const { return size_; }
   std::vector<std::uint8_t> take() {
     text_.resize(kept_);
@@ -136,10 +148,14 @@ class TextSink {
 
  private:
   bool fits(std::size_t more) const { return size_ + more <= limit_; }
-  // Where `more` bytes that fit go, the room grown when it is full; they are then kept.
-  std::uint8_t* room(std::size_t more) {
+  // Makes room for `more` bytes that fit after those kept.
+  void grow(std::size_t more) {
     if (kept_ + more > text_.size())
       text_.resize(std::min(limit_, std::max(kept_ + more, 2 * text_.size())));
+  }
+  // Where `more` bytes that fit go; they are then kept.
+  std::uint8_t* room(std::size_t more) {
+    grow(more);
     std::uint8_t* at = text_.data() + kept_;
     kept_ += more;
     return at;
@@ -205,33 +221,59 @@ void store_line(const ImportLine& line, const ImportOptions& options, TextSink& 
   }
 }
 
+#if defined(__SSE2__)
+constexpr std::size_t kBlock = sizeof(__m128i);
+
+// The places of the 16 bytes that are not printable ASCII, as bits. As signed bytes, every byte
+// from 0x80 on is below the blank.
+unsigned not_printable(__m128i bytes) {
+  return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(
+      _mm_cmplt_epi8(bytes, _mm_set1_epi8(' ')), _mm_cmpgt_epi8(bytes, _mm_set1_epi8(kDel - 1)))));
+}
+
+__m128i block_at(const std::uint8_t* at) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+}
+#endif
+
 // Where the run of printable ASCII (0x20 to 0x7E, each its own glyph) from input[from] ends,
 // read 16 bytes at a time where the processor has SSE2 (the last of them with the 16 that end
 // the input): nearly every line of most texts is one such run.
 std::size_t printable_run_end(std::span<const std::uint8_t> input, std::size_t from) {
   std::size_t i = from;
 #if defined(__SSE2__)
-  constexpr std::size_t kBlock = sizeof(__m128i);
   if (input.size() >= kBlock) {
-    // As signed bytes, every byte from 0x80 on is below the blank.
-    const auto not_printable = [](const std::uint8_t* at) {
-      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-      return static_cast<unsigned>(_mm_movemask_epi8(
-          _mm_or_si128(_mm_cmplt_epi8(bytes, _mm_set1_epi8(' ')),
-                       _mm_cmpgt_epi8(bytes, _mm_set1_epi8(static_cast<char>(kDel - 1))))));
-    };
     for (; i + kBlock <= input.size(); i += kBlock) {
-      if (const unsigned ends = not_printable(input.data() + i); ends != 0)
+      if (const unsigned ends = not_printable(block_at(input.data() + i)); ends != 0)
         return i + static_cast<std::size_t>(std::countr_zero(ends));
     }
     if (i == input.size()) return i;
-    const unsigned ends =
-        not_printable(input.data() + input.size() - kBlock) >> (kBlock - (input.size() - i));
+    const unsigned ends = not_printable(block_at(input.data() + input.size() - kBlock)) >>
+                          (kBlock - (input.size() - i));
     return ends != 0 ? i + static_cast<std::size_t>(std::countr_zero(ends)) : input.size();
   }
 #endif
   while (i < input.size() && input[i] >= ' ' && input[i] < kDel)
     ++i;
+  return i;
+}
+
+// The same, the run copied to `out` as it is read, which has room for all the input from
+// `from` on: a block is written whole, bytes after the run's end and all, but never past the
+// input's own end.
+std::size_t copy_printable_run(std::span<const std::uint8_t> input, std::size_t from,
+                               std::uint8_t* out) {
+  std::size_t i = from;
+#if defined(__SSE2__)
+  for (; i + kBlock <= input.size(); i += kBlock) {
+    const __m128i bytes = block_at(input.data() + i);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + (i - from)), bytes);
+    if (const unsigned ends = not_printable(bytes); ends != 0)
+      return i + static_cast<std::size_t>(std::countr_zero(ends));
+  }
+#endif
+  for (; i < input.size() && input[i] >= ' ' && input[i] < kDel; ++i)
+    out[i - from] = input[i];
   return i;
 }
 
@@ -292,11 +334,18 @@ ImportResult import_text(std::span<const std::uint8_t> input, const ImportOption
   // last line): the reading below takes it.
   const auto store_printable_lines = [&](std::size_t from) {
     for (;;) {
-      const std::size_t end = printable_run_end(input, from);
+      // Copied into the text as it is read, while all the rest of the input fits there.
+      std::uint8_t* out = text.room_ahead(input.size() - from);
+      const std::size_t end =
+          out ? copy_printable_run(input, from, out) : printable_run_end(input, from);
       std::size_t next = end + 1;
       if (end < input.size() && input[end] == kCr) ++next;
       if (next > input.size() || input[next - 1] != kLf) return from;
-      text.append(input.subspan(from, end - from));
+      if (out) {
+        text.keep(end - from);
+      } else {
+        text.append(input.subspan(from, end - from));
+      }
       close_line();
       from = next;
     }
