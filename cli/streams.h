@@ -15,6 +15,14 @@
 
 namespace selfview::cli {
 
+/// An integer that is written as a number: not bool, and no character type, which goes out as
+/// the character (through operator<<(char)) as a C++ stream writes it.
+template <typename T>
+concept Number =
+    std::integral<T> && !std::same_as<T, bool> && !std::same_as<T, char> &&
+    !std::same_as<T, signed char> && !std::same_as<T, unsigned char> && !std::same_as<T, wchar_t> &&
+    !std::same_as<T, char8_t> && !std::same_as<T, char16_t> && !std::same_as<T, char32_t>;
+
 /// Where a command's text or bytes go.
 class Output {
  public:
@@ -39,10 +47,12 @@ class Output {
     write(std::string_view(&c, 1));
     return *this;
   }
+  Output& operator<<(const char* text) { return *this << std::string_view(text); }
+  /// A bool has no one way to be written: say which words.
+  Output& operator<<(bool) = delete;
   /// An integer in decimal, as std::to_string writes it.
-  template <std::integral Integer>
-  requires(!std::same_as<Integer, char> && !std::same_as<Integer, bool>) Output& operator<<(
-      Integer n) {
+  template <Number Integer>
+  Output& operator<<(Integer n) {
     return *this << std::string_view(std::to_string(n));
   }
 };
