@@ -429,12 +429,20 @@ void draw_page_with(Viewer& v) {
   Console& console = v.console;
   RowCells cells;
   const int top = image.top_line();
+  const int entries = image.line_entry_count();
+  // A page not shifted sideways, the common case, draws each line from its entry on.
+  const bool unshifted = image.column_offset() == 0;
   for (int r = kFirstTextRow; r <= kLastTextRow; ++r) {
     const int i = top + r - kFirstTextRow;
     // A negative index names no line either: the page shows nothing for it.
-    if (i < 0 || i + 1 >= image.line_entry_count()) return;
+    if (i < 0 || i + 1 >= entries) return;
     image.set_draw_row(static_cast<std::uint16_t>(r));
-    draw_page_line_in<LanePen>(image, console, i, cells);
+    if (unshifted) {
+      draw_line<LanePen>(image, console, static_cast<std::uint8_t>(r), image.line_start(i),
+                         static_cast<Address>(image.line_start(i + 1) - 1), cells);
+    } else {
+      draw_page_line_in<LanePen>(image, console, i, cells);
+    }
   }
 }
 
