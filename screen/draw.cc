@@ -253,9 +253,10 @@ class Avx2Pen {
   DRAWER_FOR_AVX2 static std::size_t plain(__m128i b) {
     const __m128i ends = _mm_load_si128(reinterpret_cast<const __m128i*>(&kRunEndsByLowBits));
     const __m128i stops = _mm_cmpeq_epi8(_mm_shuffle_epi8(ends, b), b);
-    const auto mask = static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(stops)));
-    // As count_plain, by an instruction whose count is already 64 bits wide.
-    return _tzcnt_u64(mask | (std::uint64_t{1} << kBlock));
+    // As count_plain, which sets a bit past the block's end; here none is needed, since tzcnt
+    // of a 16-bit mask with no bit set is 16, the block's length. (A processor without BMI
+    // runs tzcnt as bsf, whose count of 0 is undefined: so only this copy relies on it.)
+    return __tzcnt_u16(static_cast<std::uint16_t>(_mm_movemask_epi8(stops)));
   }
 
  private:
