@@ -104,10 +104,12 @@ struct ImportLine {
 // input costs no more memory than a text that fits and still learns its full size.
 class TextSink {
  public:
-  // Room for `expected` bytes is made at once, so that the text is seldom copied as it grows,
-  // and each piece is written into it in place.
-  TextSink(std::size_t limit, std::size_t expected)
-      : limit_(limit), text_(std::min(limit, expected)) {}
+  // Room for `expected` bytes is taken at once, so that the text is seldom copied as it grows;
+  // each piece is written into it in place, the bytes made ready a stretch at a time, so that no
+  // more memory is touched than the text takes.
+  TextSink(std::size_t limit, std::size_t expected) : limit_(limit) {
+    text_.reserve(std::min(limit, expected));
+  }
   void append(std::uint8_t b) {
     if (fits(1)) *room(1) = b;
     ++size_;
@@ -150,8 +152,9 @@ class TextSink {
   bool fits(std::size_t more) const { return size_ + more <= limit_; }
   // Makes room for `more` bytes that fit after those kept.
   void grow(std::size_t more) {
+    constexpr std::size_t kStretch = 64 * 1024;
     if (kept_ + more > text_.size())
-      text_.resize(std::min(limit_, std::max(kept_ + more, 2 * text_.size())));
+      text_.resize(std::min(limit_, std::max(kept_ + more, text_.size() + kStretch)));
   }
   // Where `more` bytes that fit go; they are then kept.
   std::uint8_t* room(std::size_t more) {
@@ -329,23 +332,21 @@ ImportResult import_text(std::span<const std::uint8_t> input, const ImportOption
   };
   // Whole lines of printable ASCII from `from`, a line's start, nearly all of most texts: they
   // hold no tab and no replacement, so storing them would copy them as they are, markup and
-  // all; they go straight into the text with their line ends. Returns the start of the first
-  // line that holds anything else, or ends with a CR without an LF or with no line end (the
-  // last line): the reading below takes it.
+  // all; they are copied into the text with their line ends as they are read. Returns the start
+  // of the first line that holds anything else, or ends with a CR without an LF or with no line
+  // end (the last line), or is longer than a copy takes, or would not fit: the reading below
+  // takes it.
   const auto store_printable_lines = [&](std::size_t from) {
+    constexpr std::size_t kCopiedLine = 4096;
     for (;;) {
-      // Copied into the text as it is read, while all the rest of the input fits there.
-      std::uint8_t* out = text.room_ahead(input.size() - from);
-      const std::size_t end =
-          out ? copy_printable_run(input, from, out) : printable_run_end(input, from);
+      const std::size_t room = std::min(input.size() - from, kCopiedLine);
+      std::uint8_t* out = text.room_ahead(room);
+      if (!out) return from;
+      const std::size_t end = copy_printable_run(input.first(from + room), from, out);
       std::size_t next = end + 1;
       if (end < input.size() && input[end] == kCr) ++next;
       if (next > input.size() || input[next - 1] != kLf) return from;
-      if (out) {
-        text.keep(end - from);
-      } else {
-        text.append(input.subspan(from, end - from));
-      }
+      text.keep(end - from);
       close_line();
       from = next;
     }

@@ -160,6 +160,24 @@ TEST(ImportText, EndsAPrintableRunAtTheFirstByteThatIsNone) {
   }
 }
 
+// Lines of printable ASCII are copied as they are read up to a length, and longer ones found
+// first: lines about that length, and one with a tab after it.
+TEST(ImportText, StoresLongLinesOfPrintableAsciiWhole) {
+  std::string input;
+  std::string stored;
+  for (const std::size_t length : {4095u, 4096u, 4097u, 5000u, 20000u}) {
+    const std::string line(length, static_cast<char>('a' + length % 26));
+    input += line + "\n";
+    stored += line + "\r\n";
+  }
+  const std::string tabbed = std::string(4100, 'x') + "\ty";
+  input += tabbed;
+  stored += std::string(4100, 'x') + std::string(4, ' ') + "y\r\n";
+  ImportOptions whole;
+  whole.whole = true;
+  EXPECT_EQ(text_of(import_text(bytes(input), whole).text), stored);
+}
+
 TEST(ImportText, RefusesBadInputsAndSaysWhere) {
   struct Case {
     std::string input;
