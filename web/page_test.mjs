@@ -163,6 +163,15 @@ async function downloaded(name) {
 // Gives the files to the picker SELECTOR and waits until the page has read them: its change
 // event comes when the browser has gathered the files (a folder's later than a file's), so
 // the page is asked to settle only once it has begun reading.
+// Waits for document `place` (from 1) of the series list to be the one shown, then for the page
+// to settle. A choice goes through the fragment, whose change the page hears a moment later:
+// until then the document before still settles.
+const settledOn = async (page, place) => {
+  await page.waitForSelector(`#series-list li:nth-child(${place}) button[aria-current="true"]`,
+                             {timeout: 5000});
+  await settled(page);
+};
+
 const upload = async (page, selector, paths, ms = 5000) => {
   await page.$eval(selector, (input) => {
     window.changeTaken = new Promise((resolve) => input.addEventListener('change', resolve, {once: true}));
@@ -337,18 +346,18 @@ describe('a page of a series', {timeout: 60000}, () => {
       await pressKeys(page, 'PgDn');
       await page.focus('#series-list li:nth-child(2) button');
       await page.keyboard.press('Enter');
-      await settled(page);
+      await settledOn(page, 2);
       assert.equal(await shownScreen(page), cells(1));
       assert.equal(await screenAfter(page, 'PgDn F1'), cells(1, 'PgDn F1'));
       await page.click('#series-list li:nth-child(4) button');
-      await settled(page);
+      await settledOn(page, 4);
       assert.equal(await shownScreen(page), cells(3));
       assert.deepEqual(await page.evaluate(() => [location.hash, document.title,
         [...document.querySelectorAll('#series-list button')].map((b) => b.getAttribute('aria-current'))]),
       ['#4', 'long.txt (2 of 2)', ['false', 'false', 'false', 'true']]);
       // Back goes to the document shown before.
       await page.goBack();
-      await settled(page);
+      await settledOn(page, 2);
       assert.equal(await shownScreen(page), cells(1));
       assert.deepEqual(page.errors, []);
     } finally {
@@ -367,7 +376,7 @@ describe('a page of a series', {timeout: 60000}, () => {
         assert.equal(await shownScreen(page), cells(i), fragment);
         assert.equal(await page.evaluate(() => document.getElementById('message').textContent), said);
         await page.evaluate(() => { location.hash = '#4'; });
-        await settled(page);
+        await settledOn(page, 4);
         assert.equal(await shownScreen(page), cells(3), `${fragment}, then #4`);
       } finally {
         await page.close();
@@ -439,7 +448,7 @@ describe('the reader page', {timeout: 60000}, () => {
   const shownScreen = async (page) => describe_(await page.evaluate(() => window.selfview.screen()));
   const choose = async (page, i) => {
     await page.click(`#series-list li:nth-child(${i}) button`);
-    await settled(page);
+    await settledOn(page, i);
   };
 
   test('shows packaged documents and a text chosen together as a series in name order', async () => {
