@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <span>
 
+#include "image/text_bytes.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -18,8 +20,8 @@ namespace selfview::byte_scan {
 /// of it stands in a CR LF pair: the line ends of a document's text, and its rule for them.
 template <typename Take>
 bool each_line_end(std::span<const std::uint8_t> text, Take take) {
-  constexpr std::uint8_t kCr = 0x0D;
-  constexpr std::uint8_t kLf = 0x0A;
+  using text_bytes::kCr;
+  using text_bytes::kLf;
   bool paired = true;
   // Whether the byte before the one read next is a CR.
   bool after_cr = false;
